@@ -1,0 +1,17 @@
+# Warning flags for the project's own targets (never for GoogleTest or Benchmark).
+add_library(vantrel_warnings INTERFACE)
+if(MSVC)
+    target_compile_options(vantrel_warnings INTERFACE /W4 /permissive- /utf-8)
+    if(VANTREL_WERROR)
+        target_compile_options(vantrel_warnings INTERFACE /WX)
+    endif()
+else()
+    target_compile_options(vantrel_warnings INTERFACE -Wall -Wextra)
+    if(VANTREL_WERROR)
+        target_compile_options(vantrel_warnings INTERFACE -Werror)
+    endif()
+endif()
+if(WIN32)
+    target_compile_definitions(vantrel_warnings INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                          _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+endif()

@@ -1,0 +1,47 @@
+#!/bin/bash
+# Starts this build's Wine session: a virtual X display, a fresh copy of the template prefix
+# (made once per build) and a persistent wineserver. Usage: setup.sh <build>/wine
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+dir="$1"
+mkdir -p "$dir"
+dir="$(cd "$dir" && pwd)"
+"$here/cleanup.sh" "$dir" >/dev/null 2>&1 || true
+mkdir -p "$dir/state" "$dir/home" "$dir/tmp" "$dir/artifacts"
+chmod 700 "$dir/tmp"
+
+# Virtual display: Xvfb picks a free display number and writes it to fd 3.
+exec 3> "$dir/state/display.tmp"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$dir/state/xvfb.log" 2>&1 &
+echo $! > "$dir/state/xvfb.pid"
+exec 3>&-
+for _ in $(seq 1 100); do
+    [ -s "$dir/state/display.tmp" ] && break
+    sleep 0.1
+done
+[ -s "$dir/state/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
+tr -d '\n' < "$dir/state/display.tmp" > "$dir/state/display"
+rm -f "$dir/state/display.tmp"
+
+source "$here/wine_env.sh" "$dir"
+
+# One template prefix per build; every run starts from a copy of it.
+template="$dir/template"
+if [ ! -f "$template/.vantrel-ready" ]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
+    reg() { WINEPREFIX="$template" wine reg add "$@" /f >/dev/null 2>&1; }
+    reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /t REG_SZ /d 'Noto Sans'
+    reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
+    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1600x1000
+    reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+    WINEPREFIX="$template" wineserver -w
+    touch "$template/.vantrel-ready"
+fi
+rm -rf "$WINEPREFIX"
+cp -a "$template" "$WINEPREFIX"
+
+# A persistent server keeps each test executable's start-up well under a second.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 || true
+echo "wine session ready on display $DISPLAY"
