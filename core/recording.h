@@ -1,0 +1,63 @@
+// Recording state and the per-message step that starts, stops and accumulates recordings.
+// UI thread only; the listener threads touch nothing here but mouse_delta and key_ring.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/settings.h"
+#include "input/key_event_ring.h"
+#include "input/mouse_delta_accumulator.h"
+
+namespace vantrel {
+
+inline constexpr std::size_t kKeyBatchSize = 1024;
+
+// Constant-initialised (all zero at load) and trivially destructible, so the listener threads
+// can use the process-wide instance before main and after it returns without any ordering of
+// constructors or destructors.
+struct RecordingState {
+    constexpr RecordingState() noexcept = default;
+    RecordingState(const RecordingState&) = delete;
+    RecordingState& operator=(const RecordingState&) = delete;
+
+    // UI thread only: plain fields.
+    bool recording = false;
+    double total_x = 0.0;  // counts, summed since the current or last recording started
+    double total_y = 0.0;
+    MeasureMode active_mode = MeasureMode::measurement;
+
+    // Shared with the listener threads through their own atomics.
+    MouseDeltaAccumulator mouse_delta;
+    KeyEventRing key_ring;
+
+    // Staging area for one step's key events; static storage so a step never allocates.
+    KeyEvent key_batch[kKeyBatchSize]{};
+};
+
+static_assert(std::is_trivially_destructible_v<RecordingState>);
+
+// The single instance the program uses (constinit, zero at load).
+RecordingState& process_recording_state() noexcept;
+
+// Plays a system sound; the Windows build passes a MessageBeep wrapper, tests a recorder.
+using SoundPlayer = void (*)(std::uint32_t beep_type) noexcept;
+
+inline constexpr std::uint32_t kStartSound = 0x40;  // MB_ICONASTERISK
+inline constexpr std::uint32_t kStopSound = 0x10;   // MB_ICONHAND
+
+// True when a key-down of vkey counts as a press of the configured recording key: the generic
+// modifier codes 16, 17 and 18 match both sides, every other code only itself.
+bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noexcept;
+
+// Pops up to kKeyBatchSize key events and toggles the recording once per press of the
+// recording key, playing the start or stop sound each time (a null player plays nothing).
+// Returns true when at least one press toggled.
+bool drain_key_events(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept;
+
+// Runs after every message: drains key events, then takes the pending movement and adds it to
+// the totals while recording (discarding it otherwise). Returns true when a new frame is needed.
+bool recording_step(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept;
+
+}  // namespace vantrel
