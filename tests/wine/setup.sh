@@ -42,6 +42,6 @@ rm -rf "$WINEPREFIX"
 cp -a "$template" "$WINEPREFIX"
 
 # A persistent server keeps each test executable's start-up well under a second.
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 echo "wine session ready on display $DISPLAY"
