@@ -1,0 +1,201 @@
+// Page geometry of both views against the documented numbers.
+#include "render/page_layout.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+constexpr float kTolerance = 1e-3f;
+
+void expect_rect(const LayoutRect& r, float left, float top, float right, float bottom, const char* what) {
+    EXPECT_NEAR(r.left, left, kTolerance) << what;
+    EXPECT_NEAR(r.top, top, kTolerance) << what;
+    EXPECT_NEAR(r.right, right, kTolerance) << what;
+    EXPECT_NEAR(r.bottom, bottom, kTolerance) << what;
+}
+
+void expect_line(const LayoutLine& l, float x0, float y0, float x1, float y1, const char* what) {
+    EXPECT_NEAR(l.from.x, x0, kTolerance) << what;
+    EXPECT_NEAR(l.from.y, y0, kTolerance) << what;
+    EXPECT_NEAR(l.to.x, x1, kTolerance) << what;
+    EXPECT_NEAR(l.to.y, y1, kTolerance) << what;
+}
+
+PageLayout page_at(float w, float h, float key_badge_width = 48.0f) {
+    const std::optional<PageLayout> page = compute_page_layout(w, h, key_badge_width);
+    EXPECT_TRUE(page.has_value()) << w << " x " << h;
+    return page.value_or(PageLayout{});
+}
+
+TEST(PageLayout, clamp_takes_upper_bound_above_and_lower_bound_below) {
+    EXPECT_EQ(clamp_dip(70.4f, 20.0f, 56.0f), 56.0f);
+    EXPECT_EQ(clamp_dip(10.0f, 20.0f, 56.0f), 20.0f);
+    EXPECT_EQ(clamp_dip(30.0f, 20.0f, 56.0f), 30.0f);
+    EXPECT_EQ(clamp_dip(20.0f, 20.0f, 56.0f), 20.0f);
+}
+
+TEST(PageLayout, header_at_1280_by_720) {
+    const PageLayout p = page_at(1280.0f, 720.0f);
+    EXPECT_NEAR(p.header.content_width, 960.0f, kTolerance);
+    expect_rect(p.title, 160.0f, 39.6f, 1120.0f, 77.6f, "title");
+    expect_rect(p.header.main_card, 160.0f, 93.6f, 1120.0f, 453.6f, "main card");
+    EXPECT_NEAR(p.header.main_height, 360.0f, kTolerance);
+    EXPECT_NEAR(p.header.inset, 36.0f, kTolerance);
+    expect_rect(p.header.badge, 196.0f, 113.4f, 344.0f, 145.4f, "badge");
+    EXPECT_NEAR(p.badge_dot.x, 213.0f, kTolerance);
+    EXPECT_NEAR(p.badge_dot.y, 129.4f, kTolerance);
+    expect_rect(p.badge_text, 218.0f, 113.4f, 337.0f, 145.4f, "badge text");
+    expect_rect(p.header.hint_card, 160.0f, 469.6f, 1120.0f, 555.6f, "hint card");
+    expect_rect(p.key_badge, 178.0f, 493.6f, 226.0f, 531.6f, "key badge");
+    expect_rect(p.hint_heading, 244.0f, 477.6f, 1104.0f, 503.6f, "hint heading");
+    expect_rect(p.hint_sentence, 244.0f, 503.6f, 1104.0f, 549.6f, "hint sentence");
+}
+
+TEST(PageLayout, header_at_smallest_client_area_is_room_limited) {
+    const PageLayout p = page_at(640.0f, 360.0f);
+    EXPECT_NEAR(p.header.content_width, 569.6f, kTolerance);
+    EXPECT_NEAR(p.title.top, 19.8f, kTolerance);
+    expect_rect(p.header.main_card, 35.2f, 73.8f, 604.8f, 244.8f, "main card");
+    EXPECT_NEAR(p.header.main_height, 171.0f, kTolerance);
+    EXPECT_NEAR(p.header.inset, 22.784f, kTolerance);
+    EXPECT_NEAR(p.header.hint_card.height(), 64.0f, kTolerance);
+    EXPECT_NEAR(p.header.hint_card.top, 260.8f, kTolerance);
+}
+
+TEST(PageLayout, column_stays_960_and_centred_at_1920_by_1080) {
+    const PageLayout p = page_at(1920.0f, 1080.0f);
+    EXPECT_NEAR(p.header.content_width, 960.0f, kTolerance);
+    EXPECT_NEAR(p.header.main_card.left, 480.0f, kTolerance);
+    EXPECT_NEAR(p.header.main_card.right, 1440.0f, kTolerance);
+    EXPECT_NEAR(p.title.top, 42.0f, kTolerance);                // vertical margin at its bound
+    EXPECT_NEAR(p.header.main_card.top, 96.0f, kTolerance);
+    EXPECT_NEAR(p.header.main_height, 360.0f, kTolerance);
+    EXPECT_NEAR(p.header.hint_card.height(), 86.0f, kTolerance);
+    // Horizontal margin at its bound 56: the column would be 1808 wide without the cap.
+    EXPECT_NEAR(p.header.inset, 36.0f, kTolerance);
+}
+
+TEST(PageLayout, nothing_is_laid_out_one_dip_wide_or_high) {
+    struct Case {
+        float w;
+        float h;
+    };
+    const Case cases[] = {{1.0f, 720.0f}, {1280.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 720.0f}, {0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(compute_page_layout(c.w, c.h, 48.0f).has_value()) << c.w << " x " << c.h;
+    }
+    EXPECT_TRUE(compute_page_layout(1.5f, 1.5f, 48.0f).has_value());
+}
+
+TEST(PageLayout, short_target_keeps_main_card_floor_and_lets_hint_card_overflow) {
+    const PageLayout p = page_at(640.0f, 200.0f);
+    EXPECT_NEAR(p.header.main_height, 120.0f, kTolerance);
+    EXPECT_GT(p.header.hint_card.bottom, 200.0f);
+}
+
+TEST(PageLayout, key_badge_follows_measured_width) {
+    const PageLayout p = page_at(1280.0f, 720.0f, 96.5f);
+    expect_rect(p.key_badge, 178.0f, 493.6f, 274.5f, 531.6f, "key badge");
+    EXPECT_NEAR(p.hint_heading.left, 292.5f, kTolerance);
+    EXPECT_NEAR(p.hint_sentence.left, 292.5f, kTolerance);
+}
+
+TEST(MeasurementGeometry, at_1280_by_720) {
+    const MeasurementGeometry g = compute_measurement_geometry(page_at(1280.0f, 720.0f).header);
+    EXPECT_NEAR(g.split_y, 371.6f, kTolerance);
+    EXPECT_NEAR(g.centre_x, 640.0f, kTolerance);
+    expect_line(g.split_line, 196.0f, 371.6f, 1084.0f, 371.6f, "split line");
+    ASSERT_TRUE(g.has_upper_divider);
+    expect_line(g.upper_divider, 640.0f, 156.4f, 640.0f, 361.6f, "upper divider");
+    expect_rect(g.x_column.column, 196.0f, 148.4f, 626.0f, 369.6f, "X column");
+    expect_rect(g.y_column.column, 654.0f, 148.4f, 1084.0f, 369.6f, "Y column");
+    expect_rect(g.x_column.label, 196.0f, 149.4f, 626.0f, 167.4f, "X label");
+    expect_rect(g.y_column.label, 654.0f, 149.4f, 1084.0f, 167.4f, "Y label");
+    expect_rect(g.x_column.value, 196.0f, 167.4f, 626.0f, 369.6f, "X value");
+    expect_rect(g.y_column.value, 654.0f, 167.4f, 1084.0f, 369.6f, "Y value");
+    EXPECT_NEAR(g.x_column.value.width(), 430.0f, kTolerance);
+    EXPECT_NEAR(g.x_column.value.height(), 202.2f, kTolerance);
+    expect_line(g.lower_divider, 640.0f, 383.6f, 640.0f, 441.6f, "lower divider");
+    expect_rect(g.reference_dpi_label, 196.0f, 378.6f, 628.0f, 398.6f, "REFERENCE DPI");
+    expect_rect(g.output_unit_label, 652.0f, 378.6f, 1084.0f, 398.6f, "OUTPUT UNIT");
+    expect_rect(g.reference_dpi_value, 196.0f, 396.6f, 628.0f, 448.6f, "reference DPI value");
+    expect_rect(g.output_unit_value, 652.0f, 396.6f, 1084.0f, 448.6f, "unit value");
+}
+
+// Builds a header whose main card has the given height, at the 1280-wide column.
+HeaderLayout header_with_main_height(float main_height) {
+    HeaderLayout h = page_at(1280.0f, 720.0f).header;
+    h.main_height = main_height;
+    h.main_card.bottom = h.main_card.top + main_height;
+    const float badge_top = h.main_card.top + std::max(0.055f * main_height, 14.0f);
+    h.badge.top = badge_top;
+    h.badge.bottom = badge_top + 32.0f;
+    return h;
+}
+
+TEST(MeasurementGeometry, upper_divider_only_on_a_main_card_taller_than_125) {
+    struct Case {
+        float main_height;
+        bool divider;
+    };
+    const Case cases[] = {{120.0f, false}, {124.0f, false}, {126.0f, true}, {171.0f, true}, {360.0f, true}};
+    for (const Case& c : cases) {
+        const MeasurementGeometry g = compute_measurement_geometry(header_with_main_height(c.main_height));
+        EXPECT_EQ(g.has_upper_divider, c.divider) << c.main_height;
+        // The lower line is drawn whatever the height.
+        EXPECT_LT(g.lower_divider.from.y, g.lower_divider.to.y) << c.main_height;
+    }
+}
+
+TEST(MeasurementGeometry, floor_height_page_has_no_upper_divider) {
+    const PageLayout p = page_at(640.0f, 300.0f);
+    ASSERT_NEAR(p.header.main_height, 120.0f, kTolerance);
+    const MeasurementGeometry g = compute_measurement_geometry(p.header);
+    EXPECT_FALSE(g.has_upper_divider);
+    EXPECT_NEAR(g.split_y, p.header.main_card.bottom - 58.0f, kTolerance);
+}
+
+TEST(MeasurementGeometry, label_box_never_reaches_below_its_column) {
+    HeaderLayout h = header_with_main_height(120.0f);
+    const MeasurementGeometry g = compute_measurement_geometry(h);
+    // u = badge bottom + 3 = T + 49, v = s - 2 = T + 60: the label would end at T + 68.
+    EXPECT_NEAR(g.x_column.label.bottom, g.x_column.column.bottom, kTolerance);
+    EXPECT_NEAR(g.x_column.value.height(), 0.0f, kTolerance);
+}
+
+TEST(CalibrationGeometry, at_1280_by_720) {
+    const CalibrationGeometry g = compute_calibration_geometry(page_at(1280.0f, 720.0f).header);
+    EXPECT_NEAR(g.split_y, 357.6f, kTolerance);
+    expect_line(g.split_line, 196.0f, 357.6f, 1084.0f, 357.6f, "split line");
+    expect_rect(g.dpi_label, 196.0f, 151.4f, 1084.0f, 173.4f, "CALIBRATED DPI");
+    expect_rect(g.dpi_value, 196.0f, 173.4f, 1084.0f, 355.6f, "DPI value");
+    EXPECT_NEAR(g.dpi_value.width(), 888.0f, kTolerance);
+    EXPECT_NEAR(g.dpi_value.height(), 182.2f, kTolerance);
+    expect_line(g.lower_divider, 640.0f, 369.6f, 640.0f, 441.6f, "lower divider");
+    expect_rect(g.calibration_column.column, 196.0f, 362.6f, 626.0f, 449.6f, "left column");
+    expect_rect(g.measured_column.column, 654.0f, 362.6f, 1084.0f, 449.6f, "right column");
+    expect_rect(g.calibration_column.label, 196.0f, 362.6f, 626.0f, 381.6f, "left label");
+    expect_rect(g.measured_column.label, 654.0f, 362.6f, 1084.0f, 381.6f, "right label");
+    expect_rect(g.calibration_column.value, 196.0f, 381.6f, 626.0f, 449.6f, "left value");
+    expect_rect(g.measured_column.value, 654.0f, 381.6f, 1084.0f, 449.6f, "right value");
+    EXPECT_NEAR(g.calibration_column.value.height(), 68.0f, kTolerance);
+}
+
+TEST(CalibrationGeometry, at_smallest_client_area) {
+    const HeaderLayout h = page_at(640.0f, 360.0f).header;
+    const CalibrationGeometry g = compute_calibration_geometry(h);
+    // 0.3 x 171 = 51.3 is below the floor of 72.
+    EXPECT_NEAR(g.split_y, 244.8f - 72.0f, kTolerance);
+    EXPECT_NEAR(g.centre_x, 320.0f, kTolerance);
+    // b = 73.8 + 14 + 32 = 119.8; the label ends at min(b + 28, s - 2).
+    expect_rect(g.dpi_label, 35.2f + 22.784f, 125.8f, 604.8f - 22.784f, 147.8f, "CALIBRATED DPI");
+    expect_rect(g.calibration_column.column, 57.984f, 177.8f, 306.0f, 240.8f, "left column");
+    expect_rect(g.measured_column.column, 334.0f, 177.8f, 582.016f, 240.8f, "right column");
+    EXPECT_NEAR(g.calibration_column.value.top, 196.8f, kTolerance);
+}
+
+}  // namespace
+}  // namespace vantrel
