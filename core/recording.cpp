@@ -1,0 +1,63 @@
+// Recording state and the per-message step. UI thread only.
+#include "core/recording.h"
+
+namespace vantrel {
+
+namespace {
+
+// Zero at load, before any thread starts; never destroyed, so a listener that outlives main
+// still finds its ring and accumulator.
+constinit RecordingState g_recording_state{};
+
+}  // namespace
+
+RecordingState& process_recording_state() noexcept { return g_recording_state; }
+
+bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noexcept {
+    // The keyboard reader reports only the sided modifier codes, so a generic code stands for
+    // both sides while a sided code stands only for itself.
+    switch (recording_key) {
+    case 0x10: return vkey == 0xA0 || vkey == 0xA1;  // VK_SHIFT: VK_LSHIFT, VK_RSHIFT
+    case 0x11: return vkey == 0xA2 || vkey == 0xA3;  // VK_CONTROL: VK_LCONTROL, VK_RCONTROL
+    case 0x12: return vkey == 0xA4 || vkey == 0xA5;  // VK_MENU: VK_LMENU, VK_RMENU
+    default: return vkey == recording_key;
+    }
+}
+
+bool drain_key_events(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept {
+    // pop_batch frees the slots before returning, so the keyboard thread can refill them while
+    // this batch is examined from key_batch.
+    const std::size_t count = state.key_ring.pop_batch(state.key_batch, kKeyBatchSize);
+    bool toggled = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyEvent& event = state.key_batch[i];
+        if (event.down == 0 || !matches_recording_key(recording_key, event.vkey)) continue;
+        // Every press toggles, even two in one batch, so each press is heard.
+        if (!state.recording) {
+            state.recording = true;
+            state.total_x = 0.0;
+            state.total_y = 0.0;
+            if (play != nullptr) play(kStartSound);
+        } else {
+            state.recording = false;
+            if (play != nullptr) play(kStopSound);
+        }
+        toggled = true;
+    }
+    return toggled;
+}
+
+bool recording_step(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept {
+    const bool changed = drain_key_events(state, recording_key, play);
+    // Taken at every step so movement made while idle never leaks into a later recording.
+    const MouseDelta delta = state.mouse_delta.take();
+    bool moved = false;
+    if (state.recording) {
+        state.total_x += static_cast<double>(delta.dx);
+        state.total_y += static_cast<double>(delta.dy);
+        moved = delta.dx != 0 || delta.dy != 0;
+    }
+    return changed || moved;
+}
+
+}  // namespace vantrel
