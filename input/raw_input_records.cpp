@@ -1,0 +1,103 @@
+// Raw input record walking: movement and key changes out of a batch buffer. Listener threads.
+#include "input/raw_input_records.h"
+
+#include <cstring>
+
+namespace vantrel::raw_input {
+namespace {
+
+// Records are only byte-aligned as far as the language knows, so fields are copied out.
+template <class T>
+T field(std::span<const std::byte> bytes, std::size_t offset) noexcept {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+constexpr std::uint16_t kVkShift = 0x10;
+constexpr std::uint16_t kVkControl = 0x11;
+constexpr std::uint16_t kVkMenu = 0x12;
+constexpr std::uint16_t kVkLShift = 0xA0;
+constexpr std::uint16_t kVkRShift = 0xA1;
+constexpr std::uint16_t kVkLControl = 0xA2;
+constexpr std::uint16_t kVkRControl = 0xA3;
+constexpr std::uint16_t kVkLMenu = 0xA4;
+constexpr std::uint16_t kVkRMenu = 0xA5;
+constexpr std::uint16_t kVkNone = 0xFF;  // keyboard overrun and keys without a code
+constexpr std::uint16_t kRightShiftMakeCode = 0x36;
+
+// Shift says its side only through the scan code; Ctrl and Alt through the E0 prefix.
+std::uint16_t resolve_side(std::uint16_t vkey, std::uint16_t make_code, std::uint16_t flags) noexcept {
+    const bool e0 = (flags & kKeyE0) != 0;
+    switch (vkey) {
+    case kVkShift: return make_code == kRightShiftMakeCode ? kVkRShift : kVkLShift;
+    case kVkControl: return e0 ? kVkRControl : kVkLControl;
+    case kVkMenu: return e0 ? kVkRMenu : kVkLMenu;
+    default: return vkey;
+    }
+}
+
+}  // namespace
+
+std::optional<Record> RecordCursor::next() noexcept {
+    if (remaining_ == 0) return std::nullopt;
+    const std::size_t left = batch_.size() - offset_;
+    if (left < kHeaderSize) {
+        remaining_ = 0;
+        return std::nullopt;
+    }
+    const std::span<const std::byte> rest = batch_.subspan(offset_);
+    const std::uint32_t size = field<std::uint32_t>(rest, kSizeOffset);
+    if (size < kHeaderSize || size > left) {
+        remaining_ = 0;
+        return std::nullopt;
+    }
+    --remaining_;
+    const std::size_t end = offset_ + size;
+    const std::size_t aligned = (end + kRecordAlignment - 1) & ~(kRecordAlignment - 1);
+    offset_ = aligned < batch_.size() ? aligned : batch_.size();
+    return Record{field<std::uint32_t>(rest, kTypeOffset), rest.first(size)};
+}
+
+std::optional<MouseDelta> relative_motion(const Record& record) noexcept {
+    if (record.type != kTypeMouse || record.bytes.size() < kMouseRecordSize) return std::nullopt;
+    // The other flag bits (virtual desktop, attributes changed, no coalescing) leave a relative
+    // move relative.
+    if ((field<std::uint16_t>(record.bytes, kMouseFlagsOffset) & kMouseMoveAbsolute) != 0) return std::nullopt;
+    const std::int32_t dx = field<std::int32_t>(record.bytes, kMouseLastXOffset);
+    const std::int32_t dy = field<std::int32_t>(record.bytes, kMouseLastYOffset);
+    if (dx == 0 && dy == 0) return std::nullopt;
+    return MouseDelta{dx, dy};
+}
+
+std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_down) noexcept {
+    if (record.type != kTypeKeyboard || record.bytes.size() < kKeyboardRecordSize) return std::nullopt;
+    const std::uint16_t raw_vkey = field<std::uint16_t>(record.bytes, kKeyVKeyOffset);
+    if (raw_vkey == kVkNone) return std::nullopt;
+    const std::uint16_t make_code = field<std::uint16_t>(record.bytes, kKeyMakeCodeOffset);
+    const std::uint16_t flags = field<std::uint16_t>(record.bytes, kKeyFlagsOffset);
+    const std::uint16_t vkey = resolve_side(raw_vkey, make_code, flags);
+    if (vkey >= key_is_down.size()) return std::nullopt;
+    const std::uint8_t down = (flags & kKeyBreak) == 0 ? 1 : 0;
+    // Auto-repeat of a held key, or the release of a key pressed before we were listening.
+    if (key_is_down[vkey] == down) return std::nullopt;
+    // Recorded before the caller queues the event: if the ring is full and the press is lost,
+    // the auto-repeat that follows must not bring it back late.
+    key_is_down[vkey] = down;
+    return KeyEvent{vkey, make_code, flags, down};
+}
+
+std::uint32_t push_key_changes(std::span<const std::byte> batch, std::uint32_t count, KeyDownTable& key_is_down,
+                               KeyEventRing& ring) noexcept {
+    std::uint32_t changes = 0;
+    RecordCursor cursor(batch, count);
+    while (const std::optional<Record> record = cursor.next()) {
+        if (const std::optional<KeyEvent> event = key_change(*record, key_is_down)) {
+            ring.push(*event);
+            ++changes;
+        }
+    }
+    return changes;
+}
+
+}  // namespace vantrel::raw_input

@@ -1,0 +1,134 @@
+// Walks the raw input records that GetRawInputBuffer leaves in a listener's batch buffer (64-bit
+// layout) and turns them into movement and key changes. No Windows header: the offsets are
+// spelled out here and checked against the Windows structures in the Windows build. Called on
+// the listener threads; tests call it anywhere.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "input/key_event_ring.h"
+#include "input/mouse_delta_accumulator.h"
+
+namespace vantrel::raw_input {
+
+// The listener's batch buffer: 64 mouse or 76 keyboard records per fetch.
+inline constexpr std::size_t kBatchBufferSize = 3072;
+// What the fetch returns on failure, (UINT)-1.
+inline constexpr std::uint32_t kFetchFailed = 0xFFFFFFFFu;
+
+// RAWINPUTHEADER: dwType, dwSize, hDevice, wParam.
+inline constexpr std::uint32_t kHeaderSize = 24;
+inline constexpr std::size_t kTypeOffset = 0;
+inline constexpr std::size_t kSizeOffset = 4;
+inline constexpr std::uint32_t kTypeMouse = 0;     // RIM_TYPEMOUSE
+inline constexpr std::uint32_t kTypeKeyboard = 1;  // RIM_TYPEKEYBOARD
+// Records start on 8-byte boundaries (NEXTRAWINPUTBLOCK in a 64-bit process).
+inline constexpr std::size_t kRecordAlignment = 8;
+
+// RAWMOUSE after the header; offsets from the start of the record.
+inline constexpr std::uint32_t kMouseRecordSize = 48;
+inline constexpr std::size_t kMouseFlagsOffset = 24;  // usFlags
+inline constexpr std::size_t kMouseLastXOffset = 36;  // lLastX
+inline constexpr std::size_t kMouseLastYOffset = 40;  // lLastY
+inline constexpr std::uint16_t kMouseMoveAbsolute = 0x0001;
+
+// RAWKEYBOARD after the header; offsets from the start of the record.
+inline constexpr std::uint32_t kKeyboardRecordSize = 40;
+inline constexpr std::size_t kKeyMakeCodeOffset = 24;  // MakeCode
+inline constexpr std::size_t kKeyFlagsOffset = 26;     // Flags
+inline constexpr std::size_t kKeyVKeyOffset = 30;      // VKey
+inline constexpr std::uint16_t kKeyBreak = 0x01;       // RI_KEY_BREAK
+inline constexpr std::uint16_t kKeyE0 = 0x02;          // RI_KEY_E0
+
+// One record of a batch: its type and its dwSize bytes, header included.
+struct Record {
+    std::uint32_t type;
+    std::span<const std::byte> bytes;
+};
+
+// Steps through the first `count` records of a batch. Stops early, rather than read outside the
+// buffer, at a record whose header or dwSize does not fit in what is left of it.
+class RecordCursor {
+public:
+    RecordCursor(std::span<const std::byte> batch, std::uint32_t count) noexcept
+        : batch_(batch), remaining_(count) {}
+
+    std::optional<Record> next() noexcept;
+
+private:
+    std::span<const std::byte> batch_;
+    std::uint32_t remaining_;
+    std::size_t offset_ = 0;
+};
+
+// The relative movement of a mouse record, or nothing for a record that does not count: another
+// type, an absolute position, or no motion at all (button and wheel records).
+std::optional<MouseDelta> relative_motion(const Record& record) noexcept;
+
+// 1 when the key of that (resolved) virtual-key code was last seen down. Keyboard listener only.
+using KeyDownTable = std::array<std::uint8_t, 256>;
+
+// The change of key state a keyboard record reports, with Shift, Ctrl and Alt resolved to their
+// left or right codes, or nothing for a record that changes nothing (another type, VKey 0xFF,
+// auto-repeat, the release of a key never seen down). Updates `key_is_down` for every change,
+// whether or not the caller then manages to queue the event.
+std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_down) noexcept;
+
+// Adds the movement of each counting record to `sink` (anything with add(dx, dy)), one add per
+// record so that the consumer may take part of a batch. Returns the number of adds.
+template <class Sink>
+std::uint32_t add_mouse_records(std::span<const std::byte> batch, std::uint32_t count, Sink& sink) noexcept {
+    std::uint32_t added = 0;
+    RecordCursor cursor(batch, count);
+    while (const std::optional<Record> record = cursor.next()) {
+        if (const std::optional<MouseDelta> motion = relative_motion(*record)) {
+            sink.add(motion->dx, motion->dy);
+            ++added;
+        }
+    }
+    return added;
+}
+
+// Pushes one event per change of key state onto `ring` (which drops it when full). Returns the
+// number of changes found.
+std::uint32_t push_key_changes(std::span<const std::byte> batch, std::uint32_t count, KeyDownTable& key_is_down,
+                               KeyEventRing& ring) noexcept;
+
+// The fetch loop of a batch reader. `fetch(buffer, &size)` behaves as
+// GetRawInputBuffer(buffer, &size, kHeaderSize): it returns the number of records it left in the
+// buffer, 0 when the queue is empty, or kFetchFailed. `walk(batch, count)` consumes each batch.
+// Returns false as soon as a fetch fails; what earlier fetches delivered stays delivered.
+template <class Fetch, class Walk>
+bool drain_batches(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Walk&& walk) noexcept {
+    for (;;) {
+        // The fetch may shrink or grow the size it is given, so it starts from the whole buffer
+        // every time.
+        std::uint32_t size = static_cast<std::uint32_t>(kBatchBufferSize);
+        const std::uint32_t count = fetch(buffer.data(), &size);
+        if (count == 0) return true;
+        if (count == kFetchFailed) return false;
+        walk(std::span<const std::byte>(buffer), count);
+    }
+}
+
+template <class Fetch, class Sink>
+bool drain_mouse_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Sink& sink) noexcept {
+    return drain_batches(buffer, fetch, [&sink](std::span<const std::byte> batch, std::uint32_t count) noexcept {
+        add_mouse_records(batch, count, sink);
+    });
+}
+
+template <class Fetch>
+bool drain_keyboard_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, KeyDownTable& key_is_down,
+                          KeyEventRing& ring) noexcept {
+    return drain_batches(buffer, fetch,
+                         [&key_is_down, &ring](std::span<const std::byte> batch, std::uint32_t count) noexcept {
+                             push_key_changes(batch, count, key_is_down, ring);
+                         });
+}
+
+}  // namespace vantrel::raw_input
