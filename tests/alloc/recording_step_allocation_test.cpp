@@ -1,0 +1,73 @@
+// The step after every message allocates nothing: idle, while movement arrives, and while it
+// works off a backlog of key events that start and stop recordings.
+#include "alloc/counting_allocator.h"
+#include "core/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vantrel {
+namespace {
+
+using alloc_test::thread_allocations_during;
+
+constexpr std::uint16_t kF1 = 0x70;
+
+int g_sounds = 0;
+void count_sound(std::uint32_t) noexcept { ++g_sounds; }
+
+TEST(RecordingStepAllocations, none_with_nothing_pending) {
+    auto state = std::make_unique<RecordingState>();
+    bool any_dirty = false;
+    const std::uint64_t count = thread_allocations_during([&] {
+        for (int i = 0; i < 10000; ++i) any_dirty |= recording_step(*state, kF1, count_sound);
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(any_dirty);
+}
+
+TEST(RecordingStepAllocations, none_while_movement_is_summed) {
+    auto state = std::make_unique<RecordingState>();
+    state->recording = true;
+    int dirty_steps = 0;
+    const std::uint64_t count = thread_allocations_during([&] {
+        for (int i = 0; i < 10000; ++i) {
+            state->mouse_delta.add(3, -2);
+            dirty_steps += recording_step(*state, kF1, count_sound) ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(dirty_steps, 10000);
+    EXPECT_EQ(state->total_x, 30000.0);
+    EXPECT_EQ(state->total_y, -20000.0);
+}
+
+TEST(RecordingStepAllocations, none_while_a_full_key_backlog_is_worked_off) {
+    auto state = std::make_unique<RecordingState>();
+    // A full ring: 2048 events, every eighth a press of the recording key, so the steps toggle
+    // the recording and play sounds on the way.
+    int presses = 0;
+    for (std::uint16_t i = 0; i < KeyEventRing::kCapacity; ++i) {
+        const bool press = i % 8 == 0;
+        presses += press ? 1 : 0;
+        state->key_ring.push(KeyEvent{press ? kF1 : static_cast<std::uint16_t>(0x41 + i % 20), 0x3B, 0,
+                                      static_cast<std::uint16_t>(press ? 1 : i & 1)});
+    }
+    g_sounds = 0;
+    int steps = 0;
+    const std::uint64_t count = thread_allocations_during([&] {
+        while (state->key_ring.read_index() != state->key_ring.write_index()) {
+            state->mouse_delta.add(1, 1);
+            recording_step(*state, kF1, count_sound);
+            ++steps;
+        }
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(steps, 2) << "1024 events per step";
+    EXPECT_EQ(g_sounds, presses);
+}
+
+}  // namespace
+}  // namespace vantrel
