@@ -1,0 +1,49 @@
+// The shared page (title, main card, badge, hint card), cards, and the cached large values.
+// UI thread only; the drawing functions run between BeginDraw and EndDraw.
+#pragma once
+
+#include <string_view>
+
+#include <windows.h>
+
+#include <d2d1.h>
+#include <dwrite.h>
+
+#include "render/frame_snapshot.h"
+#include "render/page_layout.h"
+#include "render/text_layout_cache.h"
+
+namespace vantrel {
+
+struct MainWindowState;
+
+// Draws the parts both views share and fills `header`; false when the render target is too
+// small to draw on, and then nothing was drawn.
+bool draw_header(MainWindowState& state, const FrameSnapshot& snapshot, std::wstring_view title,
+                 HeaderLayout& header) noexcept;
+
+void draw_card(MainWindowState& state, const LayoutRect& rect, float radius) noexcept;
+
+// Lays out the distance text of `counts` for a box of box_width x box_height, reusing the cached
+// layout when text and box are unchanged. On failure the cache keeps what it had.
+HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, double counts, float box_width,
+                            float box_height) noexcept;
+
+// The same for the calibrated DPI in state.dpi_layout; never shrunk.
+HRESULT update_dpi_layout(MainWindowState& state, const FrameSnapshot& snapshot, float box_width,
+                          float box_height) noexcept;
+
+// Thin helpers of the views: convert and draw, no arithmetic.
+D2D1_RECT_F to_d2d_rect(const LayoutRect& rect) noexcept;
+void draw_line(MainWindowState& state, const LayoutLine& line) noexcept;
+void draw_plain_text(MainWindowState& state, std::wstring_view text, IDWriteTextFormat* format,
+                     ID2D1Brush* brush, const LayoutRect& box) noexcept;
+void draw_label(MainWindowState& state, std::wstring_view text, const LayoutRect& box) noexcept;
+void draw_value_layout(MainWindowState& state, IDWriteTextLayout* layout, const LayoutRect& box) noexcept;
+
+// A column's label and, when its update succeeds, its value; a failed update leaves the value
+// out of this frame even if an older layout is cached.
+void draw_value_column(MainWindowState& state, const ValueColumn& column, std::wstring_view label,
+                       ValueLayoutCache& cache, double counts) noexcept;
+
+}  // namespace vantrel

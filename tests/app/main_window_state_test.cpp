@@ -1,0 +1,108 @@
+// The main window's state record and the process-wide stop request.
+#include "app/main_window_state.h"
+
+#include <cwchar>
+#include <memory>
+#include <string_view>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/stop_request.h"
+
+namespace vantrel {
+namespace {
+
+TEST(MainWindowState, starts_with_its_initial_values) {
+    const auto state = std::make_unique<MainWindowState>();
+    EXPECT_EQ(state->hwnd, nullptr);
+    EXPECT_EQ(state->about_dialog, nullptr);
+    EXPECT_EQ(state->instructions_dialog, nullptr);
+    EXPECT_EQ(state->custom_dpi_dialog, nullptr);
+    EXPECT_EQ(state->custom_distance_dialog, nullptr);
+    EXPECT_EQ(state->menu, nullptr);
+    EXPECT_FALSE(state->attached);
+    EXPECT_FALSE(state->in_size_move);
+    EXPECT_FALSE(state->minimized);
+    EXPECT_TRUE(state->needs_redraw);
+    EXPECT_EQ(state->dpi, 96u);
+    EXPECT_EQ(state->settings, nullptr);
+    EXPECT_EQ(std::wstring_view(state->key_name), L"F1");
+    EXPECT_EQ(state->key_name_length, 2);
+    EXPECT_EQ(std::size(state->key_name), 64u);
+    EXPECT_EQ(state->key_badge_width, 48.0f);
+    EXPECT_EQ(state->reference_dpi, 800);
+    EXPECT_EQ(state->reference_dpi_command, 0);
+    EXPECT_EQ(state->unit, OutputUnit::cm);
+    EXPECT_EQ(state->calibration_distance_cm, 10);
+    EXPECT_EQ(state->distance_command, 0);
+
+    EXPECT_FALSE(state->graphics_modules.loaded());
+    EXPECT_FALSE(state->d2d_factory);
+    EXPECT_FALSE(state->dwrite_factory);
+    EXPECT_FALSE(state->title_format);
+    EXPECT_FALSE(state->hint_body_format);
+    EXPECT_FALSE(state->render_target);
+    EXPECT_FALSE(state->card_fill_brush);
+    EXPECT_FALSE(state->badge_text_brush);
+    for (const ValueLayoutCache* cache : {&state->measurement_values[0], &state->measurement_values[1],
+                                          &state->calibration_values[0], &state->calibration_values[1]}) {
+        EXPECT_FALSE(cache->layout);
+        EXPECT_EQ(cache->length, 0u);
+        EXPECT_EQ(cache->text[0], L'\0');
+        EXPECT_EQ(cache->max_width, 0.0f);
+        EXPECT_EQ(cache->max_height, 0.0f);
+    }
+    EXPECT_FALSE(state->dpi_layout.layout);
+    EXPECT_EQ(std::size(state->dpi_layout.text), 64u);
+    EXPECT_EQ(std::size(state->measurement_values[0].text), 128u);
+}
+
+TEST(MainWindowState, destroys_the_menu_it_still_owns) {
+    HMENU menu = CreateMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, L"item"));
+    {
+        auto state = std::make_unique<MainWindowState>();
+        state->menu = menu;
+    }
+    EXPECT_FALSE(IsMenu(menu));
+}
+
+TEST(MainWindowState, leaves_a_menu_alone_once_the_window_owns_it) {
+    HMENU menu = CreateMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, L"item"));
+    HWND window = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SetMenu(window, menu));
+    {
+        auto state = std::make_unique<MainWindowState>();
+        state->menu = menu;
+        state->menu = nullptr;  // handed over, as window creation does after SetMenu
+    }
+    EXPECT_TRUE(IsMenu(menu));
+    EXPECT_EQ(GetMenu(window), menu);
+    DestroyWindow(window);
+}
+
+TEST(StopRequest, starts_clear_and_stays_set) {
+    StopRequest stop;
+    EXPECT_FALSE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(stop.stop_requested());
+}
+
+TEST(StopRequest, process_wide_request_exists_before_main_and_starts_clear) {
+    StopRequest& stop = process_stop_request();
+    EXPECT_FALSE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(process_stop_request().stop_requested());
+}
+
+}  // namespace
+}  // namespace vantrel
