@@ -1,0 +1,127 @@
+// The listener threads allocate nothing once running: the wait, the message dispatch and the real
+// batch readers, with real raw input arriving through the system's input queue.
+#include "alloc/counting_allocator.h"
+#include "core/recording.h"
+#include "input/raw_input_listener.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace vantrel {
+namespace {
+
+constexpr ULONGLONG kDeadlineMs = 10000;
+
+// Counted on the listener thread: what each read allocates, and what the rest of the loop
+// allocates from the end of one read to the start of the next. Thread start-up before the first
+// read is not part of the loop.
+struct LoopCounts {
+    std::atomic<std::uint64_t> reads{0};
+    std::atomic<std::uint64_t> in_reads{0};
+    std::atomic<std::uint64_t> between_reads{0};
+};
+
+LoopCounts g_mouse;
+LoopCounts g_keyboard;
+
+template <LoopCounts& counts, RawInputBatchReader reader>
+bool counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept {
+    thread_local std::uint64_t end_of_last_read = 0;
+    const std::uint64_t start = alloc_test::thread_allocations();
+    if (counts.reads.load(std::memory_order_relaxed) != 0) {
+        counts.between_reads.fetch_add(start - end_of_last_read, std::memory_order_relaxed);
+    }
+    const bool ok = reader(buffer);
+    end_of_last_read = alloc_test::thread_allocations();
+    counts.in_reads.fetch_add(end_of_last_read - start, std::memory_order_relaxed);
+    counts.reads.fetch_add(1, std::memory_order_relaxed);
+    return ok;
+}
+
+void send_mouse_move(LONG dx, LONG dy) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+}
+
+void send_key(WORD vkey, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vkey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vkey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+}
+
+TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives) {
+    RawInputListenerConfig config = kMouseListener;
+    config.read_batch = counting_reader<g_mouse, read_mouse_batch>;
+    RawInputListener listener(config);
+    ASSERT_TRUE(listener.start());
+
+    RecordingState& state = process_recording_state();
+    state.mouse_delta.take();
+    // Out and back, so the pointer stays on the screen; the sum is checked after each leg.
+    std::int64_t seen_x = 0;
+    std::int64_t seen_y = 0;
+    auto collect_until = [&](std::int64_t want_x, std::int64_t want_y) {
+        const ULONGLONG end = GetTickCount64() + kDeadlineMs;
+        while ((seen_x != want_x || seen_y != want_y) && GetTickCount64() < end) {
+            const MouseDelta delta = state.mouse_delta.take();
+            seen_x += delta.dx;
+            seen_y += delta.dy;
+            Sleep(1);
+        }
+    };
+    for (int i = 0; i < 200; ++i) send_mouse_move(2, 1);
+    collect_until(400, 200);
+    EXPECT_EQ(seen_x, 400);
+    EXPECT_EQ(seen_y, 200);
+    for (int i = 0; i < 200; ++i) send_mouse_move(-2, -1);
+    collect_until(0, 0);
+    listener.stop();
+
+    EXPECT_EQ(seen_x, 0);
+    EXPECT_EQ(seen_y, 0);
+    EXPECT_GT(g_mouse.reads.load(), 1u);
+    EXPECT_EQ(g_mouse.in_reads.load(), 0u) << "allocations in read_mouse_batch";
+    EXPECT_EQ(g_mouse.between_reads.load(), 0u) << "allocations in the wait and dispatch of the loop";
+}
+
+TEST(ListenerAllocations, none_in_the_keyboard_listener_loop_while_keys_arrive) {
+    RawInputListenerConfig config = kKeyboardListener;
+    config.read_batch = counting_reader<g_keyboard, read_keyboard_batch>;
+    RawInputListener listener(config);
+    ASSERT_TRUE(listener.start());
+
+    RecordingState& state = process_recording_state();
+    KeyEvent batch[kKeyBatchSize];
+    while (state.key_ring.pop_batch(batch, kKeyBatchSize) != 0) {
+    }
+    constexpr WORD kF13 = 0x7C;  // a key nothing else in the session reacts to
+    for (int i = 0; i < 50; ++i) {
+        send_key(kF13, true);
+        send_key(kF13, false);
+    }
+    std::size_t events = 0;
+    const ULONGLONG end = GetTickCount64() + kDeadlineMs;
+    while (events < 100 && GetTickCount64() < end) {
+        const std::size_t n = state.key_ring.pop_batch(batch, kKeyBatchSize);
+        for (std::size_t i = 0; i < n; ++i) events += batch[i].vkey == kF13 ? 1 : 0;
+        if (n == 0) Sleep(5);
+    }
+    listener.stop();
+
+    EXPECT_EQ(events, 100u) << "each press and release reached the ring";
+    EXPECT_GT(g_keyboard.reads.load(), 1u);
+    EXPECT_EQ(g_keyboard.in_reads.load(), 0u) << "allocations in read_keyboard_batch";
+    EXPECT_EQ(g_keyboard.between_reads.load(), 0u) << "allocations in the wait and dispatch of the loop";
+}
+
+}  // namespace
+}  // namespace vantrel
