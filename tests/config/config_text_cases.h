@@ -125,6 +125,8 @@ inline constexpr ConfigTextCase kConfigTextCases[] = {
     {"known_key_twice_other_value", VT_ALL "reference_dpi = 400\r\n"sv, kRefused},
     {"recording_key_twice_in_two_bases", VT_ALL "recording_key = 112\r\n"sv, kRefused},
     {"known_key_twice_second_malformed", VT_ALL "mode = x\r\n"sv, kRefused},
+    {"known_key_empty_then_valid", "reference_dpi =\r\n" VT_ALL ""sv, kRefused},
+    {"known_key_malformed_then_valid", "unit = yard\r\n" VT_ALL ""sv, kRefused},
 
     // reference_dpi: digits only, 1 to 6 bytes, 1 to 999999
     {"dpi_leading_zero", "reference_dpi = 0800\r\n" VT_BUT_DPI ""sv, kDefaults},

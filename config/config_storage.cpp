@@ -1,0 +1,274 @@
+// Where config.ini lives, reading it, replacing it whole and showing its folder. UI thread.
+#include "config/config_storage.h"
+
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "config/config_format.h"
+
+namespace vantrel {
+namespace {
+
+constexpr wchar_t kFolderName[] = L"Vantrel";
+constexpr wchar_t kFileName[] = L"config.ini";
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+constexpr DWORD kReplaceFlags = 9;
+// SEE_MASK_FLAG_NO_UI | SEE_MASK_ASYNCOK
+constexpr ULONG kExplorerMask = 0x00100400;
+
+class UniqueFile {
+public:
+    explicit UniqueFile(HANDLE handle) noexcept : handle_(handle) {}
+    UniqueFile(UniqueFile&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    UniqueFile& operator=(UniqueFile&&) = delete;
+    ~UniqueFile() { close(); }
+
+    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const noexcept { return handle_; }
+
+    // Reports whether the close itself succeeded; the handle is gone either way.
+    bool close() noexcept {
+        if (!valid()) {
+            return true;
+        }
+        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+struct CoTaskMemDeleter {
+    void operator()(wchar_t* p) const noexcept { CoTaskMemFree(p); }
+};
+
+// Shared read and write: a user's editor or a second copy of the program may hold the file open.
+constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+bool is_separator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
+
+bool is_folder(const std::wstring& path) noexcept {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder that already exists counts as created; a file of that name does not.
+bool create_one_folder(const std::wstring& path, DWORD& error) noexcept {
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        return true;
+    }
+    error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS && is_folder(path);
+}
+
+// Walks up to the deepest folder that exists, then creates the missing ones downwards.
+bool create_folder_with_parents(const std::wstring& folder) {
+    std::vector<std::size_t> missing;  // lengths of the prefixes still to create, deepest first
+    std::size_t length = folder.size();
+    for (;;) {
+        DWORD error = 0;
+        if (create_one_folder(folder.substr(0, length), error)) {
+            break;
+        }
+        if (error != ERROR_PATH_NOT_FOUND) {
+            return false;
+        }
+        missing.push_back(length);
+        std::size_t cut = length;
+        while (cut > 0 && is_separator(folder[cut - 1])) {
+            --cut;
+        }
+        while (cut > 0 && !is_separator(folder[cut - 1])) {
+            --cut;
+        }
+        while (cut > 0 && is_separator(folder[cut - 1])) {
+            --cut;
+        }
+        if (cut == 0) {
+            return false;
+        }
+        length = cut;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        DWORD error = 0;
+        if (!create_one_folder(folder.substr(0, *it), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::wstring> system_windows_directory() {
+    // The system-wide Windows folder, never a per-user one: this process runs elevated.
+    const UINT needed = GetSystemWindowsDirectoryW(nullptr, 0);
+    if (needed == 0) {
+        return std::nullopt;
+    }
+    std::wstring directory(needed, L'\0');
+    const UINT length = GetSystemWindowsDirectoryW(directory.data(), needed);
+    if (length == 0 || length >= needed) {
+        return std::nullopt;
+    }
+    directory.resize(length);
+    return directory;
+}
+
+}  // namespace
+
+std::wstring join_path(std::wstring_view folder, std::wstring_view name) {
+    std::wstring path(folder);
+    if (path.empty() || !is_separator(path.back())) {
+        path.push_back(L'\\');
+    }
+    path.append(name);
+    return path;
+}
+
+std::wstring temporary_config_path(std::wstring_view final_path, DWORD process_id) {
+    std::wstring path(final_path);
+    path.push_back(L'.');
+    path.append(std::to_wstring(process_id));
+    path.append(L".tmp");
+    return path;
+}
+
+std::optional<std::wstring> config_directory() noexcept {
+    try {
+        PWSTR raw = nullptr;
+        const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &raw);
+        // Freed exactly once, on every path, also when the call failed.
+        const std::unique_ptr<wchar_t, CoTaskMemDeleter> owned(raw);
+        if (FAILED(hr) || owned == nullptr) {
+            return std::nullopt;
+        }
+        return join_path(owned.get(), kFolderName);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::wstring> config_file_path() noexcept {
+    try {
+        const auto folder = config_directory();
+        if (!folder) {
+            return std::nullopt;
+        }
+        return join_path(*folder, kFileName);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> read_config_file(const std::wstring& path) noexcept {
+    try {
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, kShareMode, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return std::nullopt;
+        }
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+            size.QuadPart > static_cast<LONGLONG>(kMaxConfigFileSize)) {
+            return std::nullopt;
+        }
+        std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+        if (bytes.empty()) {
+            return bytes;
+        }
+        DWORD read = 0;
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+            read != bytes.size()) {
+            return std::nullopt;
+        }
+        return bytes;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool save_config_in(const std::wstring& folder, const AppSettings& settings, const ConfigWriteCalls& calls) noexcept {
+    try {
+        const auto text = format_config_text(settings);
+        if (!text || !create_folder_with_parents(folder)) {
+            return false;
+        }
+        const std::wstring final_path = join_path(folder, kFileName);
+        const std::wstring temporary_path = temporary_config_path(final_path, GetCurrentProcessId());
+
+        UniqueFile file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE, kShareMode, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return false;
+        }
+        DWORD written = 0;
+        // The flush puts the bytes on disk before the rename can make them the only copy.
+        const bool stored = calls.write_file(file.get(), text->data(), static_cast<DWORD>(text->size()), &written,
+                                             nullptr) &&
+                            written == text->size() && calls.flush_file_buffers(file.get());
+        if (!file.close() || !stored) {
+            DeleteFileW(temporary_path.c_str());
+            return false;
+        }
+        if (!calls.move_file(temporary_path.c_str(), final_path.c_str(), kReplaceFlags)) {
+            DeleteFileW(temporary_path.c_str());
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool save_config(const AppSettings& settings) noexcept {
+    try {
+        const auto folder = config_directory();
+        return folder && save_config_in(*folder, settings);
+    } catch (...) {
+        return false;
+    }
+}
+
+ExplorerLaunch explorer_launch(std::wstring_view windows_directory, std::wstring_view folder) {
+    ExplorerLaunch launch{join_path(windows_directory, L"explorer.exe"), L"\""};
+    launch.parameters.append(folder);
+    launch.parameters.push_back(L'"');
+    return launch;
+}
+
+void open_folder_in_explorer(HWND owner, const std::wstring& folder,
+                             decltype(&::ShellExecuteExW) shell_execute) noexcept {
+    try {
+        // Without the Windows folder there is no safe way to name Explorer; do nothing.
+        const auto windows_directory = system_windows_directory();
+        if (!windows_directory) {
+            return;
+        }
+        const ExplorerLaunch launch = explorer_launch(*windows_directory, folder);
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = kExplorerMask;
+        info.hwnd = owner;
+        info.lpVerb = L"open";
+        info.lpFile = launch.file.c_str();
+        info.lpParameters = launch.parameters.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        shell_execute(&info);
+    } catch (...) {
+    }
+}
+
+void open_config_directory(HWND owner) noexcept {
+    try {
+        if (const auto folder = config_directory()) {
+            open_folder_in_explorer(owner, *folder, &::ShellExecuteExW);
+        }
+    } catch (...) {
+    }
+}
+
+}  // namespace vantrel
