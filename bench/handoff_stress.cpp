@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    std::uint64_t operations = 0;
     {
         const auto start = std::chrono::steady_clock::now();
         std::uint64_t pushes = 0;
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ring_events), static_cast<unsigned long long>(pushes),
                     static_cast<unsigned long long>(pops), seconds, wrong == 0 ? "ok" : "FAILED");
         if (wrong != 0) status = 1;
+        operations += pushes + pops;
     }
     {
         const auto start = std::chrono::steady_clock::now();
@@ -189,7 +191,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(adds), static_cast<unsigned long long>(takes), seconds,
                     ok ? "sums exact" : "FAILED");
         if (!ok) status = 1;
+        operations += adds + takes;
     }
+    // Every push, pop_batch, add and take call, successful or not.
+    std::printf("operations: %llu\n", static_cast<unsigned long long>(operations));
     std::fflush(stdout);
     return status;
 }
