@@ -1,7 +1,7 @@
 // The main window's state record and the process-wide stop request.
 #include "app/main_window_state.h"
 
-#include <cwchar>
+#include <iterator>
 #include <memory>
 #include <string_view>
 

@@ -72,11 +72,7 @@ public:
 
     // 32-bit top-down BMP.
     bool save_bmp(const std::wstring& path) const {
-        FILE* file = _wfopen(path.c_str(), L"wb");
-        if (file == nullptr) {
-            return false;
-        }
-        const std::uint32_t data_size = static_cast<std::uint32_t>(pixels_.size() * sizeof(std::uint32_t));
+        const DWORD data_size = static_cast<DWORD>(pixels_.size() * sizeof(std::uint32_t));
         BITMAPFILEHEADER header{};
         header.bfType = 0x4D42;
         header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
@@ -88,10 +84,17 @@ public:
         info.biPlanes = 1;
         info.biBitCount = 32;
         info.biCompression = BI_RGB;
-        bool ok = std::fwrite(&header, sizeof header, 1, file) == 1 && std::fwrite(&info, sizeof info, 1, file) == 1 &&
-                  std::fwrite(pixels_.data(), 1, data_size, file) == data_size;
-        ok = std::fclose(file) == 0 && ok;
-        return ok;
+
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const auto write = [file](const void* data, DWORD size) {
+            DWORD written = 0;
+            return WriteFile(file, data, size, &written, nullptr) && written == size;
+        };
+        const bool ok = write(&header, sizeof header) && write(&info, sizeof info) && write(pixels_.data(), data_size);
+        return CloseHandle(file) && ok;
     }
 
 private:
@@ -114,10 +117,12 @@ std::string describe(Pixel p) {
 // executable's folder.
 std::wstring artifact_path(const wchar_t* name) {
     std::wstring folder;
-    if (const char* unix_dir = std::getenv("VANTREL_ARTIFACTS"); unix_dir != nullptr && unix_dir[0] == '/') {
+    wchar_t unix_dir[MAX_PATH]{};
+    const DWORD length = GetEnvironmentVariableW(L"VANTREL_ARTIFACTS", unix_dir, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && unix_dir[0] == L'/') {
         folder = L"Z:";
-        for (const char* c = unix_dir; *c != '\0'; ++c) {
-            folder += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        for (const wchar_t* c = unix_dir; *c != L'\0'; ++c) {
+            folder += *c == L'/' ? L'\\' : *c;
         }
         CreateDirectoryW(folder.c_str(), nullptr);
     } else {

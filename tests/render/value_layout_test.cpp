@@ -1,4 +1,5 @@
 // The cached large-value layouts: when they are rebuilt, their two sizes, the one-time shrink.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
