@@ -19,8 +19,8 @@ struct ColourChannels {
     float a;
 };
 
-// Byte times the single-precision 1/255 (not byte / 255.0): the channels then carry exactly
-// the bits the colours were designed with, e.g. 0xF4 -> 0x3F74F4F6.
+// Byte times the single-precision 1/255 (not byte / 255.0), so every build gets the same
+// channel bits, e.g. 0xF4 -> 0x3F74F4F6.
 inline ColourChannels colour_channels(Srgb c) noexcept {
     constexpr float kByteScale = 1.0f / 255.0f;
     return ColourChannels{static_cast<float>(c.r) * kByteScale, static_cast<float>(c.g) * kByteScale,
