@@ -30,7 +30,8 @@ bool save_config(const AppSettings& settings) noexcept;
 // Shows the configuration folder in Explorer; failures are silent.
 void open_config_directory(HWND owner) noexcept;
 
-// --- The same operations with the folder and the failing platform calls passed in ---
+// The pieces of the operations above, with the folder and the platform calls passed in so that
+// tests work in folders of their own and can make a write, flush or rename fail.
 
 // One backslash between folder and name, unless the folder already ends with one or a slash.
 std::wstring join_path(std::wstring_view folder, std::wstring_view name);
@@ -38,7 +39,7 @@ std::wstring join_path(std::wstring_view folder, std::wstring_view name);
 // config.ini.<process id>.tmp beside the final file.
 std::wstring temporary_config_path(std::wstring_view final_path, DWORD process_id);
 
-// The calls whose failures cannot be staged with real files; tests pass their own.
+// Calls a test replaces to make them fail (a full disk cannot be staged) or to watch them.
 struct ConfigWriteCalls {
     decltype(&::WriteFile) write_file = &::WriteFile;
     decltype(&::FlushFileBuffers) flush_file_buffers = &::FlushFileBuffers;

@@ -147,7 +147,7 @@ TEST_F(ConfigStorage, save_writes_through_the_process_temporary_name) {
     EXPECT_EQ(names_in(root_), std::vector<std::string>{"config.ini"});
 }
 
-TEST_F(ConfigStorage, temporary_name_is_the_final_path_and_the_decimal_process_id) {
+TEST(ConfigPaths, temporary_name_is_the_final_path_and_the_decimal_process_id) {
     EXPECT_EQ(temporary_config_path(L"C:\\Users\\me\\AppData\\Local\\Vantrel\\config.ini", 4120),
               L"C:\\Users\\me\\AppData\\Local\\Vantrel\\config.ini.4120.tmp");
     EXPECT_EQ(temporary_config_path(L"config.ini", 8), L"config.ini.8.tmp");
