@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace vantrel {
 namespace {
@@ -199,10 +200,11 @@ std::optional<AppSettings> parse_config_text(std::string_view text) noexcept {
     const char* line_start = text.data();
     for (;;) {
         // Only LF ends a line; the bytes after the last LF form a last line of their own.
-        const char* line_end = line_start;
-        while (line_end != end && *line_end != '\n') {
-            ++line_end;
-        }
+        // memchr rather than a byte loop: it is the bulk of the work on a large file. (Never
+        // called on an empty rest: the view of an empty text may hold a null pointer.)
+        const void* const lf =
+            line_start != end ? std::memchr(line_start, '\n', static_cast<std::size_t>(end - line_start)) : nullptr;
+        const char* const line_end = lf != nullptr ? static_cast<const char*>(lf) : end;
         std::string_view line(line_start, static_cast<std::size_t>(line_end - line_start));
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);

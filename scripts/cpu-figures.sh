@@ -1,0 +1,199 @@
+#!/bin/bash
+# CPU time of the real vantrel.exe under Wine on a virtual X display, beside a minimal program
+# that only runs an 8 ms SetTimer message loop (bench/timer_loop.cpp), as ratios:
+#   idle        nothing happens for the whole window of time;
+#   motion      the pointer moves continuously (xdotool), no recording running;
+#   recording   the same motion while a recording runs (F1 pressed), so frames are drawn.
+# The timer loop sees the same idle and motion phases. CPU time is read from /proc/<pid>/stat of
+# the program's own Wine process (all its threads) at the start and the end of each phase; the
+# Wine helpers of the private prefix (wineserver, the desktop) are summed apart.
+#   scripts/cpu-figures.sh [--seconds N] [--markdown]      (default 20 s per phase)
+# Builds the Windows build in $VANTREL_BUILD_ROOT/win (default build/win) and runs in a Wine
+# session of its own under $VANTREL_BUILD_ROOT/cpu. Not part of the test command.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build_root="${VANTREL_BUILD_ROOT:-$root/build}"
+seconds=20
+markdown=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) seconds="$2"; shift 2 ;;
+    --markdown) markdown=1; shift ;;
+    *) echo "usage: $0 [--seconds N] [--markdown]" >&2; exit 2 ;;
+    esac
+done
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "not a number of seconds: $seconds" >&2; exit 2; }
+
+"$root/scripts/install-deps.sh"
+mkdir -p "$build_root"
+build_root="$(cd "$build_root" && pwd)"
+win="$build_root/win"
+cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+targets=(timer_loop)
+if ninja -C "$win" -t targets all 2>/dev/null | grep -q '^app/vantrel\.exe:'; then
+    targets+=(vantrel)
+fi
+cmake --build "$win" --target "${targets[@]}" >/dev/null
+timer_loop="$win/bench/timer_loop.exe"
+vantrel="$win/app/vantrel.exe"
+
+session="$build_root/cpu/wine"
+started_pids=()
+motion_pid=""
+cleanup() {
+    [ -n "$motion_pid" ] && kill "$motion_pid" 2>/dev/null || true
+    for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    "$root/tests/wine/cleanup.sh" "$session" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+"$root/tests/wine/setup.sh" "$session" >/dev/null
+# shellcheck source=../tests/wine/wine_env.sh
+source "$root/tests/wine/wine_env.sh" "$session"
+ticks_per_second="$(getconf CLK_TCK)"
+
+# utime + stime of one process, in clock ticks (fields 14 and 15; the name in field 2 may hold
+# spaces, so count from the closing parenthesis).
+cpu_ticks() {
+    local stat
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
+    stat="${stat##*) }"
+    set -- $stat
+    echo $(( ${12} + ${13} ))
+}
+
+# The processes of this session's prefix other than the one measured: wineserver, the desktop
+# (explorer.exe) and the other Wine services. Found by the prefix in their environment.
+prefix_helper_pids() {
+    local p
+    for p in /proc/[0-9]*; do
+        p="${p#/proc/}"
+        [ "$p" = "$1" ] && continue
+        if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            echo "$p"
+        fi
+    done
+}
+
+helper_ticks() {
+    local total=0 p
+    for p in $(prefix_helper_pids "$1"); do total=$(( total + $(cpu_ticks "$p") )); done
+    echo "$total"
+}
+
+# Moves the pointer back and forth inside the screen for the given seconds, in chains of moves
+# with a 1 ms pause between them; prints the number of moves made.
+move_pointer() {
+    local end=$(( SECONDS + $1 )) moves=0 chain=() i
+    for i in $(seq 1 100); do
+        chain+=(mousemove_relative -- 6 3 sleep 0.001 mousemove_relative -- -6 -3 sleep 0.001)
+    done
+    xdotool mousemove 800 500
+    while [ $SECONDS -lt $end ]; do
+        xdotool "${chain[@]}"
+        moves=$(( moves + 200 ))
+    done
+    echo "$moves"
+}
+
+results=()
+# measure <label> <pid> <phase> : one phase of $seconds, CPU of the process and of the helpers.
+measure() {
+    local label="$1" pid="$2" phase="$3" before helpers_before after helpers_after moves="" start end
+    kill -0 "$pid" 2>/dev/null || { echo "$label ended early" >&2; exit 1; }
+    before="$(cpu_ticks "$pid")"; helpers_before="$(helper_ticks "$pid")"
+    start="$(date +%s.%N)"
+    if [ "$phase" = idle ]; then
+        sleep "$seconds"
+    else
+        moves="$(move_pointer "$seconds")"
+    fi
+    after="$(cpu_ticks "$pid")"; helpers_after="$(helper_ticks "$pid")"
+    end="$(date +%s.%N)"
+    kill -0 "$pid" 2>/dev/null || { echo "$label ended during the $phase phase" >&2; exit 1; }
+    results+=("$label|$phase|$(( after - before ))|$(( helpers_after - helpers_before ))|$start|$end|$moves")
+}
+
+# Starts a program in the session (its pid in program_pid) and waits until its start-up (prefix
+# services, first frame on the software renderer) has settled: three quiet seconds in a row, at
+# most 60 s. The pid that wine gets is the program's own Wine process.
+program_pid=""
+start_program() {
+    wine "$@" >/dev/null 2>&1 &
+    program_pid=$!
+    started_pids+=("$program_pid")
+    local quiet=0 last now
+    last="$(cpu_ticks "$program_pid")"
+    for _ in $(seq 1 60); do
+        sleep 1
+        now="$(cpu_ticks "$program_pid")"
+        if [ $(( now - last )) -le $(( ticks_per_second / 20 )) ]; then quiet=$(( quiet + 1 )); else quiet=0; fi
+        last="$now"
+        [ $quiet -ge 3 ] && break
+    done
+}
+
+stop_program() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+start_program "$timer_loop" $(( 3 * seconds + 120 ))
+measure timer_loop "$program_pid" idle
+measure timer_loop "$program_pid" motion
+stop_program "$program_pid"
+
+have_vantrel=0
+if [ -f "$vantrel" ]; then
+    have_vantrel=1
+    start_program "$vantrel"
+    measure vantrel "$program_pid" idle
+    measure vantrel "$program_pid" motion
+    xdotool key F1    # the default recording key: start
+    sleep 1
+    measure vantrel "$program_pid" recording
+    xdotool key F1    # stop
+    stop_program "$program_pid"
+fi
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+python3 - "$ticks_per_second" "$markdown" "$have_vantrel" "${results[@]}" <<'EOF'
+import sys
+ticks, markdown, have_vantrel = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3] == "1"
+rows = {}
+for r in sys.argv[4:]:
+    label, phase, own, helpers, start, end, moves = r.split("|")
+    wall = float(end) - float(start)
+    rows[(label, phase)] = (int(own) / ticks, int(helpers) / ticks, wall, int(moves) if moves else 0)
+
+def ms(s):
+    return f"{s * 1000:.0f} ms"
+
+header = ("phase", "vantrel.exe CPU", "% of a core", "timer loop CPU", "ratio",
+          "Wine helpers (vantrel / timer loop)", "pointer moves")
+table = []
+for phase, base_phase in (("idle", "idle"), ("motion", "motion"), ("recording", "motion")):
+    base = rows.get(("timer_loop", base_phase))
+    own = rows.get(("vantrel", phase))
+    if own is None:
+        table.append((phase, "pending (no vantrel.exe)", "", ms(base[0]) if base else "", "", "", ""))
+        continue
+    ratio = f"{own[0] / base[0]:.2f}x" if base and base[0] > 0 else "n/a (timer loop used < 1 tick)"
+    table.append((phase + (" (vs timer loop with motion)" if phase != base_phase else ""),
+                  ms(own[0]), f"{100 * own[0] / own[2]:.2f} %", ms(base[0]) if base else "", ratio,
+                  f"{ms(own[1])} / {ms(base[1])}" if base else ms(own[1]),
+                  f"{own[3] / own[2]:.0f}/s" if own[3] else ""))
+base_idle = rows.get(("timer_loop", "idle"))
+print(f"# {rows[('timer_loop', 'idle')][2]:.1f} s per phase; CPU time from /proc/<pid>/stat "
+      f"({ticks} ticks/s)")
+if markdown:
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for r in table:
+        print("| " + " | ".join(r) + " |")
+else:
+    widths = [max(len(str(r[i])) for r in [header] + table) for i in range(len(header))]
+    for r in [header] + table:
+        print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+EOF
