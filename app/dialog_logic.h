@@ -1,0 +1,48 @@
+// Decisions of the dialogs that need no window: where a dialog goes and what a custom entry
+// means. Pure; any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vantrel {
+
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// Top-left corner that centres the dialog over the owner (division truncated toward zero).
+ScreenPoint centre_over_owner(const ScreenRect& dialog, const ScreenRect& owner) noexcept;
+
+// Moves a width x height box at position into the work area; a box larger than the area sits at
+// its left or top edge.
+ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
+                                  const ScreenRect& work_area) noexcept;
+
+// What a custom-value dialog accepts: 1 to max_digits ASCII digits (leading zeros allowed)
+// whose value lies in [min_value, max_value].
+struct EntryRule {
+    std::size_t max_digits;
+    std::int32_t min_value;
+    std::int32_t max_value;
+};
+
+inline constexpr EntryRule kReferenceDpiEntry{6, 1, 999999};
+inline constexpr EntryRule kCalibrationDistanceEntry{4, 10, 1000};
+
+// The value of an entry, or nothing when the dialog must refuse it.
+std::optional<std::int32_t> parse_custom_entry(std::wstring_view text, const EntryRule& rule) noexcept;
+
+}  // namespace vantrel

@@ -1,0 +1,292 @@
+// The four modeless dialogs of the main window. UI thread only.
+#include "app/dialogs.h"
+
+#include <cstdint>
+
+#include "app/dialog_logic.h"
+#include "app/main_menu.h"
+#include "app/main_window_state.h"
+#include "core/settings.h"
+#include "resources/resource.h"
+
+namespace vantrel {
+
+namespace {
+
+using HandleField = HWND MainWindowState::*;
+
+struct CustomDialog {
+    int edit_id;
+    WPARAM text_limit;
+    int read_capacity;  // characters, including the terminator: one more than the limit
+    EntryRule rule;
+    HandleField handle;
+    std::int32_t MainWindowState::*value;
+    std::int32_t MainWindowState::*command;
+    std::uint32_t custom_command;
+    std::int32_t AppSettings::*setting;
+};
+
+constexpr CustomDialog kCustomDpi{IDC_CUSTOM_DPI_EDIT,
+                                  7,
+                                  8,
+                                  kReferenceDpiEntry,
+                                  &MainWindowState::custom_dpi_dialog,
+                                  &MainWindowState::reference_dpi,
+                                  &MainWindowState::reference_dpi_command,
+                                  CMD_DPI_CUSTOM,
+                                  &AppSettings::reference_dpi};
+
+constexpr CustomDialog kCustomDistance{IDC_CUSTOM_DISTANCE_EDIT,
+                                       4,
+                                       5,
+                                       kCalibrationDistanceEntry,
+                                       &MainWindowState::custom_distance_dialog,
+                                       &MainWindowState::calibration_distance_cm,
+                                       &MainWindowState::distance_command,
+                                       CMD_DISTANCE_CUSTOM,
+                                       &AppSettings::calibration_distance_cm};
+
+constexpr int kMaxReadCapacity = 8;
+
+struct DialogEntry {
+    int template_id;
+    HandleField handle;
+    DLGPROC procedure;
+};
+
+DialogEntry dialog_entry(DialogKind kind) noexcept {
+    switch (kind) {
+    case DialogKind::about:
+        return {IDD_ABOUT, &MainWindowState::about_dialog, AboutDialogProc};
+    case DialogKind::instructions:
+        return {IDD_INSTRUCTIONS, &MainWindowState::instructions_dialog, InstructionsDialogProc};
+    case DialogKind::custom_reference_dpi:
+        return {IDD_CUSTOM_DPI, &MainWindowState::custom_dpi_dialog, CustomDpiDialogProc};
+    case DialogKind::custom_calibration_distance:
+        break;
+    }
+    return {IDD_CUSTOM_DISTANCE, &MainWindowState::custom_distance_dialog, CustomDistanceDialogProc};
+}
+
+MainWindowState* stored_state(HWND dialog) noexcept {
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+
+// Bound once and kept for the life of the process. The program runs elevated, so the library
+// comes from the system folder only, never from beside the executable.
+SetWindowThemeFn bind_set_window_theme() noexcept {
+    const HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (uxtheme == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<SetWindowThemeFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "SetWindowTheme")));
+}
+
+// Icons, the Explorer look for the dialog and its buttons and edits, and the state in DWLP_USER.
+void prepare_dialog(HWND dialog, LPARAM state) noexcept {
+    SetWindowLongPtrW(dialog, DWLP_USER, state);
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    const HICON large_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VANTREL_LARGE));
+    const HICON small_icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VANTREL_SMALL));
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large_icon));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+    set_window_theme(dialog, L"Explorer");
+    EnumChildWindows(dialog, apply_explorer_theme, 0);
+}
+
+// Clears the state's handle field on the way out, but only if it still names this dialog.
+void forget_dialog(HWND dialog, HandleField handle) noexcept {
+    MainWindowState* state = stored_state(dialog);
+    SetWindowLongPtrW(dialog, DWLP_USER, 0);
+    if (state != nullptr && state->*handle == dialog) {
+        state->*handle = nullptr;
+    }
+}
+
+void select_entry(HWND dialog, int edit_id) noexcept {
+    const HWND edit = GetDlgItem(dialog, edit_id);
+    if (edit != nullptr) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+    }
+}
+
+INT_PTR InfoDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, HandleField handle) noexcept {
+    switch (message) {
+    case WM_INITDIALOG:
+        prepare_dialog(dialog, lparam);
+        if (lparam != 0) {
+            center_on_owner_monitor(dialog, reinterpret_cast<MainWindowState*>(lparam)->hwnd);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_NCDESTROY:
+        forget_dialog(dialog, handle);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
+    MainWindowState* state = stored_state(dialog);
+    if (state == nullptr) {
+        return;
+    }
+    wchar_t text[kMaxReadCapacity] = {};
+    const UINT length = GetDlgItemTextW(dialog, kind.edit_id, text, kind.read_capacity);
+    const std::optional<std::int32_t> value = parse_custom_entry(std::wstring_view(text, length), kind.rule);
+    if (!value) {
+        // Refused silently: the entry gets the focus back, all of it selected.
+        select_entry(dialog, kind.edit_id);
+        return;
+    }
+    const auto custom_command = static_cast<std::int32_t>(kind.custom_command);
+    const bool changed = state->*kind.value != *value || state->*kind.command != custom_command;
+    state->*kind.value = *value;
+    state->*kind.command = custom_command;
+    if (state->settings != nullptr) {
+        state->settings->*kind.setting = *value;
+    }
+    refresh_menu_checks(*state);
+    if (changed) {
+        state->needs_redraw = true;
+    }
+    DestroyWindow(dialog);
+}
+
+INT_PTR CustomDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, const CustomDialog& kind) noexcept {
+    switch (message) {
+    case WM_INITDIALOG: {
+        if (lparam == 0) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        prepare_dialog(dialog, lparam);
+        const auto* state = reinterpret_cast<const MainWindowState*>(lparam);
+        SetDlgItemInt(dialog, kind.edit_id, static_cast<UINT>(state->*kind.value), FALSE);
+        SendDlgItemMessageW(dialog, kind.edit_id, EM_LIMITTEXT, kind.text_limit, 0);
+        center_on_owner_monitor(dialog, state->hwnd);
+        if (GetDlgItem(dialog, kind.edit_id) == nullptr) {
+            return TRUE;
+        }
+        select_entry(dialog, kind.edit_id);
+        return FALSE;  // the focus is set already
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wparam)) {
+        case IDOK:
+            accept_entry(dialog, kind);
+            return TRUE;
+        case IDCANCEL:
+            DestroyWindow(dialog);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_NCDESTROY:
+        forget_dialog(dialog, kind.handle);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+void set_window_theme(HWND window, const wchar_t* app_name) noexcept {
+    static const SetWindowThemeFn set_theme = bind_set_window_theme();
+    if (set_theme != nullptr) {
+        set_theme(window, app_name, nullptr);
+    }
+}
+
+BOOL CALLBACK apply_explorer_theme(HWND child, LPARAM) noexcept {
+    wchar_t class_name[16] = {};
+    if (GetClassNameW(child, class_name, 16) > 0 &&
+        (lstrcmpiW(class_name, L"Button") == 0 || lstrcmpiW(class_name, L"Edit") == 0)) {
+        set_window_theme(child, L"Explorer");
+    }
+    return TRUE;
+}
+
+void center_on_owner_monitor(HWND dialog, HWND owner) noexcept {
+    RECT dialog_rect{};
+    RECT owner_rect{};
+    if (!GetWindowRect(dialog, &dialog_rect) || !GetWindowRect(owner, &owner_rect)) {
+        return;
+    }
+    const ScreenRect box{dialog_rect.left, dialog_rect.top, dialog_rect.right, dialog_rect.bottom};
+    ScreenPoint position =
+        centre_over_owner(box, ScreenRect{owner_rect.left, owner_rect.top, owner_rect.right, owner_rect.bottom});
+    const HMONITOR monitor = MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
+        const RECT& work = info.rcWork;
+        position = keep_inside_work_area(position, box.right - box.left, box.bottom - box.top,
+                                         ScreenRect{work.left, work.top, work.right, work.bottom});
+    }
+    SetWindowPos(dialog, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void show_or_open_dialog(MainWindowState& state, DialogKind kind) noexcept {
+    const DialogEntry entry = dialog_entry(kind);
+    const HWND open = state.*entry.handle;
+    if (open != nullptr && IsWindow(open)) {
+        ShowWindow(open, IsIconic(open) ? SW_RESTORE : SW_SHOWNORMAL);
+        SetForegroundWindow(open);
+        return;
+    }
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(state.hwnd, GWLP_HINSTANCE));
+    const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(entry.template_id), state.hwnd,
+                                           entry.procedure, reinterpret_cast<LPARAM>(&state));
+    state.*entry.handle = dialog;
+    if (dialog != nullptr) {
+        ShowWindow(dialog, SW_SHOWNORMAL);
+    }
+}
+
+void close_dialogs(MainWindowState& state) noexcept {
+    for (const HandleField handle : {&MainWindowState::about_dialog, &MainWindowState::instructions_dialog,
+                                     &MainWindowState::custom_dpi_dialog, &MainWindowState::custom_distance_dialog}) {
+        const HWND dialog = state.*handle;
+        if (dialog != nullptr && IsWindow(dialog)) {
+            DestroyWindow(dialog);
+        }
+        state.*handle = nullptr;
+    }
+}
+
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    return InfoDialogProc(dialog, message, wparam, lparam, &MainWindowState::about_dialog);
+}
+
+INT_PTR CALLBACK InstructionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    return InfoDialogProc(dialog, message, wparam, lparam, &MainWindowState::instructions_dialog);
+}
+
+INT_PTR CALLBACK CustomDpiDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    return CustomDialogProc(dialog, message, wparam, lparam, kCustomDpi);
+}
+
+INT_PTR CALLBACK CustomDistanceDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    return CustomDialogProc(dialog, message, wparam, lparam, kCustomDistance);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,18 @@
+// The main window's menu bar and its radio checks. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+namespace vantrel {
+
+struct MainWindowState;
+
+// The whole bar with the checks of a fresh bar (Measurement, 800, cm, 10 cm), or null when a
+// menu cannot be created (nothing is left behind then).
+HMENU build_main_menu() noexcept;
+
+// Moves the four radio checks to the state's mode, reference DPI, unit and distance commands.
+// Does nothing while the window has no menu.
+void refresh_menu_checks(const MainWindowState& state) noexcept;
+
+}  // namespace vantrel

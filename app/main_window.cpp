@@ -1,0 +1,152 @@
+// The main window's procedure. UI thread only.
+#include "app/main_window.h"
+
+#include "app/dialogs.h"
+#include "app/main_window_state.h"
+#include "app/menu_commands.h"
+#include "app/stop_request.h"
+#include "render/frame.h"
+
+namespace vantrel {
+
+namespace {
+
+UINT window_dpi(HWND hwnd) noexcept {
+    const UINT dpi = GetDpiForWindow(hwnd);
+    return dpi != 0 ? dpi : 96;
+}
+
+LRESULT on_nccreate(HWND hwnd, WPARAM wparam, LPARAM lparam) noexcept {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    auto* state = static_cast<MainWindowState*>(create->lpCreateParams);
+    if (state != nullptr) {
+        state->hwnd = hwnd;
+        state->dpi = window_dpi(hwnd);
+    }
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    return DefWindowProcW(hwnd, WM_NCCREATE, wparam, lparam);
+}
+
+void on_paint(HWND hwnd, MainWindowState* state) noexcept {
+    // Validates the window only; the next frame tick draws with Direct2D.
+    PAINTSTRUCT paint;
+    if (BeginPaint(hwnd, &paint) != nullptr) {
+        EndPaint(hwnd, &paint);
+    }
+    if (state != nullptr) {
+        state->needs_redraw = true;
+    }
+}
+
+void on_dpi_changed(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lparam) noexcept {
+    if (state == nullptr) {
+        return;
+    }
+    state->dpi = HIWORD(wparam);
+    const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+    SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    state->needs_redraw = true;
+}
+
+void on_get_min_max_info(HWND hwnd, LPARAM lparam) noexcept {
+    const UINT dpi = window_dpi(hwnd);
+    RECT frame{0, 0, MulDiv(kMinClientWidth, static_cast<int>(dpi), 96),
+               MulDiv(kMinClientHeight, static_cast<int>(dpi), 96)};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    if (AdjustWindowRectExForDpi(&frame, style, GetMenu(hwnd) != nullptr, ex_style, dpi)) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize.x = frame.right - frame.left;
+        info->ptMinTrackSize.y = frame.bottom - frame.top;
+    }
+}
+
+LRESULT on_ncdestroy(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lparam) noexcept {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (state == nullptr || !state->attached) {
+        // Window creation failed half-way: the state still belongs to create_main_window.
+        return DefWindowProcW(hwnd, WM_NCDESTROY, wparam, lparam);
+    }
+    const LRESULT result = DefWindowProcW(hwnd, WM_NCDESTROY, wparam, lparam);
+    delete state;
+    return result;
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    auto* state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (message) {
+    case WM_NCCREATE:
+        return on_nccreate(hwnd, wparam, lparam);
+    case WM_CREATE:
+        return SetTimer(hwnd, FRAME_TIMER_ID, kFrameTimerPeriodMs, nullptr) != 0 ? 0 : -1;
+    case WM_TIMER:
+        if (wparam == FRAME_TIMER_ID) {
+            // The tick only keeps the message loop turning; render_frame draws on it.
+            return 0;
+        }
+        break;
+    case WM_PAINT:
+        on_paint(hwnd, state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        if (state != nullptr) {
+            state->needs_redraw = true;
+            state->minimized = wparam == SIZE_MINIMIZED;
+        }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        if (state != nullptr) {
+            state->needs_redraw = true;
+        }
+        return 0;
+    case WM_ENTERSIZEMOVE:
+        if (state != nullptr) {
+            state->in_size_move = true;
+        }
+        return 0;
+    case WM_EXITSIZEMOVE:
+        if (state != nullptr) {
+            state->in_size_move = false;
+            state->needs_redraw = true;
+        }
+        return 0;
+    case WM_DPICHANGED:
+        on_dpi_changed(hwnd, state, wparam, lparam);
+        return 0;
+    case WM_GETMINMAXINFO:
+        on_get_min_max_info(hwnd, lparam);
+        return 0;
+    case WM_COMMAND:
+        // Only menu commands (high word 0); accelerators and control notifications go on.
+        if (state != nullptr && HIWORD(wparam) == 0 && handle_menu_command(*state, LOWORD(wparam))) {
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (state != nullptr) {
+            close_dialogs(*state);
+        }
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        if (state != nullptr) {
+            close_dialogs(*state);
+            KillTimer(hwnd, FRAME_TIMER_ID);
+            process_stop_request().request_stop();
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_NCDESTROY:
+        return on_ncdestroy(hwnd, state, wparam, lparam);
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace vantrel

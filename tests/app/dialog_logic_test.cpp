@@ -1,0 +1,134 @@
+// Placement of a dialog over its owner and the custom dialogs' entry rules.
+#include "app/dialog_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace vantrel {
+namespace {
+
+struct PlacementCase {
+    const char* name;
+    ScreenRect dialog;
+    ScreenRect owner;
+    ScreenRect work_area;
+    ScreenPoint expected;
+};
+
+// Work area 0,0 - 1600,960 (a taskbar below) unless the case says otherwise.
+const PlacementCase kPlacementCases[] = {
+    {"centred_inside_the_work_area", {0, 0, 400, 200}, {100, 100, 900, 700}, {0, 0, 1600, 960}, {300, 300}},
+    {"odd_difference_truncates", {0, 0, 401, 201}, {100, 100, 900, 700}, {0, 0, 1600, 960}, {299, 299}},
+    {"negative_odd_difference_truncates_toward_zero", {0, 0, 301, 301}, {0, 0, 300, 300}, {-500, -500, 1600, 960},
+     {0, 0}},
+    {"owner_beyond_the_right_edge_is_flush_right", {0, 0, 400, 200}, {1400, 100, 2200, 700}, {0, 0, 1600, 960},
+     {1200, 300}},
+    {"owner_partly_above_the_monitor_is_flush_top", {0, 0, 400, 200}, {100, -600, 900, 0}, {0, 0, 1600, 960},
+     {300, 0}},
+    {"owner_beyond_the_left_edge_is_flush_left", {0, 0, 400, 200}, {-700, 100, 100, 700}, {0, 0, 1600, 960},
+     {0, 300}},
+    {"owner_below_the_work_area_is_flush_bottom", {0, 0, 400, 200}, {100, 900, 900, 1500}, {0, 0, 1600, 960},
+     {300, 760}},
+    {"dialog_wider_than_the_work_area_sits_at_its_left_edge", {0, 0, 2000, 200}, {100, 100, 900, 700},
+     {0, 0, 1600, 960}, {0, 300}},
+    {"dialog_taller_than_the_work_area_sits_at_its_top_edge", {0, 0, 400, 1200}, {100, 100, 900, 700},
+     {0, 0, 1600, 960}, {300, 0}},
+    {"second_monitor_to_the_left", {0, 0, 400, 200}, {-1900, 100, -1100, 700}, {-1920, 0, 0, 1040},
+     {-1700, 300}},
+    {"second_monitor_owner_across_its_right_edge", {0, 0, 400, 200}, {-300, 100, 500, 700}, {-1920, 0, 0, 1040},
+     {-400, 300}},
+};
+
+TEST(DialogPlacement, centres_over_the_owner_and_keeps_inside_the_work_area) {
+    for (const PlacementCase& c : kPlacementCases) {
+        SCOPED_TRACE(c.name);
+        const ScreenPoint centred = centre_over_owner(c.dialog, c.owner);
+        const ScreenPoint placed = keep_inside_work_area(centred, c.dialog.right - c.dialog.left,
+                                                         c.dialog.bottom - c.dialog.top, c.work_area);
+        EXPECT_EQ(placed, c.expected);
+    }
+}
+
+TEST(DialogPlacement, centred_position_stands_without_a_work_area) {
+    // The owner reaches far beyond any screen; without monitor information nothing clamps it.
+    EXPECT_EQ(centre_over_owner({0, 0, 400, 200}, {3000, -900, 3800, -300}), (ScreenPoint{3200, -700}));
+}
+
+TEST(DialogPlacement, extreme_rectangles_do_not_overflow) {
+    const ScreenPoint centred = centre_over_owner({0, 0, 10, 10}, {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX});
+    EXPECT_EQ(centred, (ScreenPoint{INT32_MAX - 10, INT32_MAX - 10}));
+    const ScreenPoint placed = keep_inside_work_area({INT32_MIN, INT32_MAX}, 100, 100, {0, 0, 1600, 960});
+    EXPECT_EQ(placed, (ScreenPoint{0, 860}));
+}
+
+struct EntryCase {
+    const wchar_t* text;
+    std::optional<std::int32_t> expected;
+};
+
+const EntryCase kReferenceDpiCases[] = {
+    {L"1", 1},
+    {L"999999", 999999},
+    {L"0800", 800},
+    {L"800", 800},
+    {L"000001", 1},
+    {L"0", std::nullopt},
+    {L"000000", std::nullopt},
+    {L"1000000", std::nullopt},
+    {L"0000800", std::nullopt},  // seven characters, though the value is in range
+    {L"", std::nullopt},
+    {L"-5", std::nullopt},
+    {L"+5", std::nullopt},
+    {L" 800", std::nullopt},
+    {L"800 ", std::nullopt},
+    {L"8 00", std::nullopt},
+    {L"80.0", std::nullopt},
+    {L"12a", std::nullopt},
+    {L"\xFF18\xFF10\xFF10", std::nullopt},  // full-width digits, as pasted text may bring
+    {L"\x0668\x0660\x0660", std::nullopt},  // Arabic-Indic digits
+};
+
+const EntryCase kCalibrationDistanceCases[] = {
+    {L"10", 10},
+    {L"1000", 1000},
+    {L"0010", 10},
+    {L"25", 25},
+    {L"9", std::nullopt},
+    {L"1001", std::nullopt},
+    {L"0009", std::nullopt},
+    {L"01000", std::nullopt},  // five characters
+    {L"", std::nullopt},
+    {L"0", std::nullopt},
+    {L"1e3", std::nullopt},
+};
+
+void check_entries(const EntryCase* begin, const EntryCase* end, const EntryRule& rule) {
+    for (const EntryCase* c = begin; c != end; ++c) {
+        const std::wstring text = c->text;
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        EXPECT_EQ(parse_custom_entry(text, rule), c->expected);
+    }
+}
+
+TEST(CustomEntry, reference_dpi_accepts_one_to_six_digits_from_1_to_999999) {
+    check_entries(std::begin(kReferenceDpiCases), std::end(kReferenceDpiCases), kReferenceDpiEntry);
+}
+
+TEST(CustomEntry, calibration_distance_accepts_one_to_four_digits_from_10_to_1000) {
+    check_entries(std::begin(kCalibrationDistanceCases), std::end(kCalibrationDistanceCases),
+                  kCalibrationDistanceEntry);
+}
+
+TEST(CustomEntry, reads_only_the_characters_in_the_view) {
+    // The dialog reads into a zero-filled buffer and passes the returned count.
+    const wchar_t buffer[8] = {L'4', L'2', L'0', L'0', L'0', L'0', L'0', L'\0'};
+    EXPECT_EQ(parse_custom_entry(std::wstring_view(buffer, 2), kReferenceDpiEntry), 42);
+    EXPECT_EQ(parse_custom_entry(std::wstring_view(buffer, 7), kReferenceDpiEntry), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,399 @@
+// The four dialogs against a real owner window with the real menu bar, in this process.
+#include "app/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "app/dialog_logic.h"
+#include "app/main_menu.h"
+#include "app/main_window_state.h"
+#include "core/recording.h"
+#include "core/settings.h"
+#include "resources/resource.h"
+
+namespace vantrel {
+namespace {
+
+using testing::checked_commands;
+using testing::narrow;
+using testing::PlainWindow;
+using testing::pump_pending;
+using testing::window_text;
+
+struct CustomKind {
+    const char* name;
+    DialogKind kind;
+    int edit_id;
+    HWND MainWindowState::*field;
+    std::int32_t MainWindowState::*value;
+    std::int32_t MainWindowState::*command;
+    std::int32_t AppSettings::*setting;
+    UINT first_item;
+    UINT custom_item;
+    LRESULT limit;
+};
+
+const CustomKind kCustomDpi{"reference DPI",
+                            DialogKind::custom_reference_dpi,
+                            IDC_CUSTOM_DPI_EDIT,
+                            &MainWindowState::custom_dpi_dialog,
+                            &MainWindowState::reference_dpi,
+                            &MainWindowState::reference_dpi_command,
+                            &AppSettings::reference_dpi,
+                            1000,
+                            1007,
+                            7};
+const CustomKind kCustomDistance{"calibration distance",
+                                 DialogKind::custom_calibration_distance,
+                                 IDC_CUSTOM_DISTANCE_EDIT,
+                                 &MainWindowState::custom_distance_dialog,
+                                 &MainWindowState::calibration_distance_cm,
+                                 &MainWindowState::distance_command,
+                                 &AppSettings::calibration_distance_cm,
+                                 1120,
+                                 1123,
+                                 4};
+
+std::wstring edit_text(HWND dialog, int id) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(owner_.get(), nullptr);
+        HMENU bar = build_main_menu();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(SetMenu(owner_.get(), bar));
+        process_recording_state().active_mode = MeasureMode::measurement;
+        use_settings(default_settings());
+        SetForegroundWindow(owner_.get());
+    }
+    void TearDown() override { close_dialogs(state_); }
+
+    void use_settings(const AppSettings& settings) {
+        settings_ = settings;
+        state_.hwnd = owner_.get();
+        state_.settings = &settings_;
+        state_.reference_dpi = settings_.reference_dpi;
+        state_.reference_dpi_command = static_cast<std::int32_t>(command_for_reference_dpi(settings_.reference_dpi));
+        state_.unit = settings_.unit;
+        state_.calibration_distance_cm = settings_.calibration_distance_cm;
+        state_.distance_command = static_cast<std::int32_t>(command_for_distance(settings_.calibration_distance_cm));
+        refresh_menu_checks(state_);
+        state_.needs_redraw = false;
+    }
+
+    HWND open(const CustomKind& kind) {
+        show_or_open_dialog(state_, kind.kind);
+        pump_pending();
+        return state_.*kind.field;
+    }
+
+    std::vector<UINT> group_check(const CustomKind& kind) const {
+        return checked_commands(GetMenu(owner_.get()), kind.first_item, kind.custom_item);
+    }
+
+    PlainWindow owner_;
+    AppSettings settings_{};
+    MainWindowState state_;
+};
+
+void press(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST_F(Dialogs, custom_dialogs_open_with_the_current_value_selected_and_limited) {
+    state_.reference_dpi = 1234;
+    state_.calibration_distance_cm = 25;
+    for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {
+        SCOPED_TRACE(kind->name);
+        const HWND dialog = open(*kind);
+        ASSERT_NE(dialog, nullptr);
+        const HWND edit = GetDlgItem(dialog, kind->edit_id);
+        ASSERT_NE(edit, nullptr);
+        const std::wstring text = edit_text(dialog, kind->edit_id);
+        EXPECT_EQ(text, std::to_wstring(state_.*kind->value));
+        EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), kind->limit);
+        DWORD start = 1;
+        DWORD end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, text.size());
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+        EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+    }
+}
+
+TEST_F(Dialogs, invalid_entries_are_refused_silently_with_the_entry_selected_again) {
+    struct Case {
+        const CustomKind* kind;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {&kCustomDpi, L"0"},         {&kCustomDpi, L"000000"},         {&kCustomDpi, L"1000000"},
+        {&kCustomDpi, L""},          {&kCustomDpi, L"\xFF18\xFF10\xFF10"}, {&kCustomDpi, L"8 00"},
+        {&kCustomDistance, L"9"},    {&kCustomDistance, L"1001"},      {&kCustomDistance, L"0009"},
+        {&kCustomDistance, L""},     {&kCustomDistance, L"-10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind->name + std::string(" ") + narrow(c.text));
+        const HWND dialog = open(*c.kind);
+        ASSERT_NE(dialog, nullptr);
+        const HWND edit = GetDlgItem(dialog, c.kind->edit_id);
+        SetFocus(GetDlgItem(dialog, IDOK));
+        SetDlgItemTextW(dialog, c.kind->edit_id, c.text);
+        const AppSettings settings_before = settings_;
+        const std::int32_t value_before = state_.*c.kind->value;
+        const std::int32_t command_before = state_.*c.kind->command;
+
+        press(dialog, IDOK);
+        pump_pending();
+
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_EQ(state_.*c.kind->field, dialog);
+        EXPECT_EQ(settings_, settings_before);
+        EXPECT_EQ(state_.*c.kind->value, value_before);
+        EXPECT_EQ(state_.*c.kind->command, command_before);
+        EXPECT_FALSE(state_.needs_redraw);
+        EXPECT_EQ(GetFocus(), edit);
+        DWORD start = 1;
+        DWORD end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(edit)));
+    }
+}
+
+TEST_F(Dialogs, valid_entries_move_the_check_to_custom_and_close_the_dialog) {
+    struct Case {
+        const CustomKind* kind;
+        const wchar_t* text;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {&kCustomDpi, L"1", 1},           {&kCustomDpi, L"999999", 999999}, {&kCustomDpi, L"0800", 800},
+        {&kCustomDpi, L"1234", 1234},     {&kCustomDistance, L"10", 10},    {&kCustomDistance, L"1000", 1000},
+        {&kCustomDistance, L"0010", 10},  {&kCustomDistance, L"50", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind->name + std::string(" ") + narrow(c.text));
+        use_settings(default_settings());  // 800 and 10 cm, on their preset items
+        const HWND dialog = open(*c.kind);
+        ASSERT_NE(dialog, nullptr);
+        SetDlgItemTextW(dialog, c.kind->edit_id, c.text);
+
+        press(dialog, IDOK);
+        pump_pending();
+
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_EQ(state_.*c.kind->field, nullptr);
+        EXPECT_EQ(state_.*c.kind->value, c.value);
+        EXPECT_EQ(settings_.*c.kind->setting, c.value);
+        // Also a value equal to a preset: the check sits on "Custom...".
+        EXPECT_EQ(state_.*c.kind->command, static_cast<std::int32_t>(c.kind->custom_item));
+        EXPECT_EQ(group_check(*c.kind), std::vector<UINT>{c.kind->custom_item});
+        EXPECT_TRUE(state_.needs_redraw);
+    }
+}
+
+TEST_F(Dialogs, confirming_the_current_custom_value_refreshes_the_checks_without_redraw) {
+    AppSettings custom = default_settings();
+    custom.reference_dpi = 1234;
+    custom.calibration_distance_cm = 25;
+    use_settings(custom);
+    for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {
+        SCOPED_TRACE(kind->name);
+        ASSERT_EQ(group_check(*kind), std::vector<UINT>{kind->custom_item});
+        const HWND dialog = open(*kind);
+        ASSERT_NE(dialog, nullptr);
+        // Put the mark elsewhere behind the dialog's back; confirming puts it back.
+        CheckMenuRadioItem(GetMenu(owner_.get()), kind->first_item, kind->custom_item, kind->first_item,
+                           MF_BYCOMMAND);
+        press(dialog, IDOK);
+        pump_pending();
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_EQ(group_check(*kind), std::vector<UINT>{kind->custom_item});
+        EXPECT_FALSE(state_.needs_redraw);
+        EXPECT_EQ(settings_, custom);
+    }
+}
+
+TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {
+    enum class Way { cancel_button, escape_key, close_box };
+    for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {
+        for (const Way way : {Way::cancel_button, Way::escape_key, Way::close_box}) {
+            SCOPED_TRACE(kind->name + std::to_string(static_cast<int>(way)));
+            const HWND dialog = open(*kind);
+            ASSERT_NE(dialog, nullptr);
+            SetDlgItemTextW(dialog, kind->edit_id, L"123");
+            const AppSettings before = settings_;
+            const std::vector<UINT> checks_before = group_check(*kind);
+            switch (way) {
+            case Way::cancel_button:
+                press(dialog, IDCANCEL);
+                break;
+            case Way::escape_key: {
+                MSG msg{GetDlgItem(dialog, kind->edit_id), WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
+                EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+                break;
+            }
+            case Way::close_box:
+                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                break;
+            }
+            pump_pending();
+            EXPECT_FALSE(IsWindow(dialog));
+            EXPECT_EQ(state_.*kind->field, nullptr);
+            EXPECT_EQ(settings_, before);
+            EXPECT_FALSE(state_.needs_redraw);
+            EXPECT_EQ(group_check(*kind), checks_before);
+        }
+    }
+}
+
+TEST_F(Dialogs, custom_dialog_without_a_state_destroys_itself) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const HWND dialog =
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_CUSTOM_DPI), owner_.get(), CustomDpiDialogProc, 0);
+    pump_pending();
+    EXPECT_TRUE(dialog == nullptr || !IsWindow(dialog));
+    EXPECT_EQ(FindWindowW(nullptr, L"Custom Reference DPI"), nullptr);
+}
+
+TEST_F(Dialogs, info_dialogs_close_with_close_escape_and_the_close_box) {
+    for (const DialogKind kind : {DialogKind::about, DialogKind::instructions}) {
+        HWND MainWindowState::*field =
+            kind == DialogKind::about ? &MainWindowState::about_dialog : &MainWindowState::instructions_dialog;
+        for (const int way : {0, 1, 2}) {
+            show_or_open_dialog(state_, kind);
+            const HWND dialog = state_.*field;
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+            if (way == 0) {
+                press(dialog, IDOK);
+            } else if (way == 1) {
+                press(dialog, IDCANCEL);
+            } else {
+                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            pump_pending();
+            EXPECT_FALSE(IsWindow(dialog));
+            EXPECT_EQ(state_.*field, nullptr);
+        }
+    }
+}
+
+TEST_F(Dialogs, command_for_a_minimised_dialog_restores_it_instead_of_opening_another) {
+    show_or_open_dialog(state_, DialogKind::about);
+    const HWND about = state_.about_dialog;
+    ASSERT_NE(about, nullptr);
+    ShowWindow(about, SW_MINIMIZE);
+    pump_pending();
+    ASSERT_TRUE(IsIconic(about));
+    show_or_open_dialog(state_, DialogKind::about);
+    pump_pending();
+    EXPECT_EQ(state_.about_dialog, about);
+    EXPECT_FALSE(IsIconic(about));
+    EXPECT_TRUE(IsWindowVisible(about));
+    EXPECT_EQ(FindWindowExW(nullptr, about, nullptr, L"About Vantrel"), nullptr);
+}
+
+TEST_F(Dialogs, dialog_leaves_a_field_that_names_another_window_alone) {
+    show_or_open_dialog(state_, DialogKind::about);
+    show_or_open_dialog(state_, DialogKind::instructions);
+    const HWND about = state_.about_dialog;
+    const HWND instructions = state_.instructions_dialog;
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(instructions, nullptr);
+    state_.about_dialog = instructions;
+    DestroyWindow(about);
+    EXPECT_EQ(state_.about_dialog, instructions);
+    state_.about_dialog = nullptr;
+}
+
+TEST_F(Dialogs, close_dialogs_destroys_every_open_dialog_and_clears_the_fields) {
+    for (const DialogKind kind : {DialogKind::about, DialogKind::instructions, DialogKind::custom_reference_dpi,
+                                  DialogKind::custom_calibration_distance}) {
+        show_or_open_dialog(state_, kind);
+    }
+    const HWND dialogs[] = {state_.about_dialog, state_.instructions_dialog, state_.custom_dpi_dialog,
+                            state_.custom_distance_dialog};
+    for (const HWND dialog : dialogs) {
+        ASSERT_NE(dialog, nullptr);
+    }
+    close_dialogs(state_);
+    for (const HWND dialog : dialogs) {
+        EXPECT_FALSE(IsWindow(dialog));
+    }
+    EXPECT_EQ(state_.about_dialog, nullptr);
+    EXPECT_EQ(state_.instructions_dialog, nullptr);
+    EXPECT_EQ(state_.custom_dpi_dialog, nullptr);
+    EXPECT_EQ(state_.custom_distance_dialog, nullptr);
+    // A stale handle is only cleared.
+    state_.about_dialog = dialogs[0];
+    close_dialogs(state_);
+    EXPECT_EQ(state_.about_dialog, nullptr);
+}
+
+RECT window_rect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT work_area_of(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+TEST_F(Dialogs, dialogs_centre_over_the_owner_inside_the_work_area) {
+    const RECT work = work_area_of(owner_.get());
+    struct Case {
+        const char* name;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {"inside", 200, 150},
+        {"beyond_the_right_edge", static_cast<int>(work.right) - 300, 150},
+        {"partly_above", 200, static_cast<int>(work.top) - 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetWindowPos(owner_.get(), nullptr, c.x, c.y, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE));
+        show_or_open_dialog(state_, DialogKind::about);
+        const HWND about = state_.about_dialog;
+        ASSERT_NE(about, nullptr);
+        const RECT owner = window_rect(owner_.get());
+        const RECT dialog = window_rect(about);
+        const int width = dialog.right - dialog.left;
+        const int height = dialog.bottom - dialog.top;
+        const ScreenPoint centred = centre_over_owner({0, 0, width, height},
+                                                      {owner.left, owner.top, owner.right, owner.bottom});
+        if (std::string(c.name) == "inside") {
+            EXPECT_EQ(dialog.left, centred.x);
+            EXPECT_EQ(dialog.top, centred.y);
+        } else if (std::string(c.name) == "beyond_the_right_edge") {
+            EXPECT_GT(centred.x + width, work.right);
+            EXPECT_EQ(dialog.right, work.right);
+            EXPECT_EQ(dialog.top, centred.y);
+        } else {
+            EXPECT_LT(centred.y, work.top);
+            EXPECT_EQ(dialog.top, work.top);
+            EXPECT_EQ(dialog.left, centred.x);
+        }
+        close_dialogs(state_);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

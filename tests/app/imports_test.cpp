@@ -1,0 +1,167 @@
+// The import table of the shipped vantrel.exe: one statically linked file that loads only
+// system libraries, and none of the three it must bind at run time from the system folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_test_support.h"
+
+namespace vantrel {
+namespace {
+
+using testing::wine_path;
+
+std::vector<char> read_file(const std::wstring& path) {
+    std::vector<char> bytes;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+class PeFile {
+public:
+    explicit PeFile(std::vector<char> bytes) : bytes_(std::move(bytes)) {
+        IMAGE_DOS_HEADER dos{};
+        if (!copy(0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) {
+            return;
+        }
+        if (!copy(static_cast<std::size_t>(dos.e_lfanew), nt_) || nt_.Signature != IMAGE_NT_SIGNATURE ||
+            nt_.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+            return;
+        }
+        const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                                     nt_.FileHeader.SizeOfOptionalHeader;
+        for (WORD i = 0; i < nt_.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER section{};
+            if (!copy(sections + i * sizeof(IMAGE_SECTION_HEADER), section)) {
+                return;
+            }
+            sections_.push_back(section);
+        }
+        valid_ = true;
+    }
+
+    bool valid() const { return valid_; }
+    const IMAGE_NT_HEADERS64& headers() const { return nt_; }
+
+    // Names of the libraries in the import directory, lower case.
+    std::optional<std::vector<std::string>> imports() const {
+        const IMAGE_DATA_DIRECTORY& directory = nt_.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        std::vector<std::string> names;
+        if (directory.VirtualAddress == 0) {
+            return names;
+        }
+        for (DWORD rva = directory.VirtualAddress;; rva += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            IMAGE_IMPORT_DESCRIPTOR descriptor{};
+            const std::optional<std::size_t> at = offset_of(rva);
+            if (!at || !copy(*at, descriptor)) {
+                return std::nullopt;
+            }
+            if (descriptor.Name == 0) {
+                return names;
+            }
+            const std::optional<std::string> name = string_at(descriptor.Name);
+            if (!name) {
+                return std::nullopt;
+            }
+            names.push_back(*name);
+        }
+    }
+
+    DWORD delay_import_size() const {
+        return nt_.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size;
+    }
+
+private:
+    template <typename T>
+    bool copy(std::size_t offset, T& out) const {
+        if (offset + sizeof(T) > bytes_.size()) {
+            return false;
+        }
+        std::memcpy(&out, bytes_.data() + offset, sizeof(T));
+        return true;
+    }
+
+    std::optional<std::size_t> offset_of(DWORD rva) const {
+        for (const IMAGE_SECTION_HEADER& s : sections_) {
+            const DWORD size = std::max(s.Misc.VirtualSize, s.SizeOfRawData);
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + size) {
+                return static_cast<std::size_t>(rva - s.VirtualAddress) + s.PointerToRawData;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> string_at(DWORD rva) const {
+        std::optional<std::size_t> at = offset_of(rva);
+        if (!at) {
+            return std::nullopt;
+        }
+        std::string text;
+        for (std::size_t i = *at; i < bytes_.size() && bytes_[i] != '\0'; ++i) {
+            text.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(bytes_[i]))));
+        }
+        return text;
+    }
+
+    std::vector<char> bytes_;
+    IMAGE_NT_HEADERS64 nt_{};
+    std::vector<IMAGE_SECTION_HEADER> sections_;
+    bool valid_ = false;
+};
+
+bool is_system_library(const std::string& name) {
+    static const char* const kSystem[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",  "shell32.dll",
+                                          "ole32.dll",    "comctl32.dll", "advapi32.dll", "msvcrt.dll",
+                                          "ucrtbase.dll"};
+    if (std::find(std::begin(kSystem), std::end(kSystem), name) != std::end(kSystem)) {
+        return true;
+    }
+    return name.rfind("api-ms-win-", 0) == 0;  // the universal C runtime's API sets
+}
+
+TEST(VantrelExeImports, are_system_libraries_only_and_never_the_run_time_bound_ones) {
+    const PeFile exe(read_file(wine_path(VANTREL_EXE_PATH)));
+    ASSERT_TRUE(exe.valid()) << VANTREL_EXE_PATH;
+    EXPECT_EQ(exe.headers().OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    EXPECT_EQ(exe.delay_import_size(), 0u);
+
+    const std::optional<std::vector<std::string>> imports = exe.imports();
+    ASSERT_TRUE(imports.has_value());
+    ASSERT_FALSE(imports->empty());
+    for (const std::string& name : *imports) {
+        SCOPED_TRACE(name);
+        // Loaded by name from the folder of an elevated exe, these could be planted there.
+        EXPECT_NE(name, "d2d1.dll");
+        EXPECT_NE(name, "dwrite.dll");
+        EXPECT_NE(name, "uxtheme.dll");
+        // Statically linked: no MinGW runtime libraries to ship beside it.
+        EXPECT_EQ(name.find("libstdc++"), std::string::npos);
+        EXPECT_EQ(name.find("libgcc"), std::string::npos);
+        EXPECT_EQ(name.find("libwinpthread"), std::string::npos);
+        EXPECT_TRUE(is_system_library(name));
+    }
+    // The run's own calls are there: user32 for windows, kernel32 for everything else.
+    EXPECT_NE(std::find(imports->begin(), imports->end(), "user32.dll"), imports->end());
+    EXPECT_NE(std::find(imports->begin(), imports->end(), "kernel32.dll"), imports->end());
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,473 @@
+// Window creation, the main window procedure and the message loop, with the real graphics, menu
+// and dialogs, in this process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/main_window_state.h"
+#include "app/startup.h"
+#include "app/stop_request.h"
+#include "core/recording.h"
+#include "core/settings.h"
+#include "render/graphics_resources.h"
+
+namespace vantrel {
+namespace {
+
+using testing::checked_commands;
+using testing::narrow;
+using testing::pump_pending;
+using testing::pump_until;
+using testing::window_text;
+
+MainWindowState* state_of(HWND hwnd) {
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+UINT system_dpi() {
+    const UINT dpi = GetDpiForSystem();
+    return dpi != 0 ? dpi : 96;
+}
+
+SIZE frame_size_for_client(int width, int height, UINT dpi) {
+    RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
+    EXPECT_TRUE(AdjustWindowRectExForDpi(&rect, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi));
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (hwnd_ != nullptr && IsWindow(hwnd_)) {
+            DestroyWindow(hwnd_);
+        }
+        // Destroying the window posts WM_QUIT; take it out of the queue.
+        pump_pending();
+        process_recording_state().active_mode = MeasureMode::measurement;
+    }
+
+    HWND create(const AppSettings& settings) {
+        settings_ = settings;
+        process_recording_state().active_mode = settings_.mode;
+        hwnd_ = create_main_window(GetModuleHandleW(nullptr), &settings_);
+        return hwnd_;
+    }
+
+    AppSettings settings_{};
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(MainWindow, is_created_with_its_class_title_client_size_and_attached_state) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    wchar_t class_name[64] = {};
+    GetClassNameW(hwnd, class_name, 64);
+    EXPECT_EQ(std::wstring(class_name), L"VantrelMainWindow");
+    EXPECT_EQ(window_text(hwnd), L"Vantrel");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_WINDOWEDGE), 0);
+
+    const UINT dpi = system_dpi();
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_EQ(client.right, MulDiv(1280, static_cast<int>(dpi), 96));
+    EXPECT_EQ(client.bottom, MulDiv(720, static_cast<int>(dpi), 96));
+    EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICONSM), 0);
+
+    const MainWindowState* state = state_of(hwnd);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->hwnd, hwnd);
+    EXPECT_TRUE(state->attached);
+    EXPECT_EQ(state->menu, nullptr);
+    EXPECT_NE(GetMenu(hwnd), nullptr);
+    EXPECT_EQ(state->settings, &settings_);
+    EXPECT_EQ(state->dpi, GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : 96u);
+    EXPECT_NE(state->d2d_factory, nullptr);
+    EXPECT_NE(state->dwrite_factory, nullptr);
+    EXPECT_EQ(std::wstring(state->key_name, static_cast<std::size_t>(state->key_name_length)), L"F1");
+    EXPECT_EQ(state->key_badge_width, 48.0f);  // "F1" is narrower than 24 DIPs
+}
+
+TEST_F(MainWindow, loaded_settings_fill_the_mirrors_and_move_the_menu_checks) {
+    AppSettings settings = default_settings();
+    settings.reference_dpi = 1234;
+    settings.unit = OutputUnit::mm;
+    settings.calibration_distance_cm = 25;
+    settings.mode = MeasureMode::calibration;
+    const HWND hwnd = create(settings);
+    ASSERT_NE(hwnd, nullptr);
+    const MainWindowState* state = state_of(hwnd);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->reference_dpi, 1234);
+    EXPECT_EQ(state->reference_dpi_command, 1007);
+    EXPECT_EQ(state->unit, OutputUnit::mm);
+    EXPECT_EQ(state->calibration_distance_cm, 25);
+    EXPECT_EQ(state->distance_command, 1123);
+
+    const HMENU bar = GetMenu(hwnd);
+    EXPECT_EQ(checked_commands(bar, 900, 901), std::vector<UINT>{901});
+    EXPECT_EQ(checked_commands(bar, 1000, 1007), std::vector<UINT>{1007});
+    EXPECT_EQ(checked_commands(bar, 1100, 1105), std::vector<UINT>{1102});
+    EXPECT_EQ(checked_commands(bar, 1120, 1123), std::vector<UINT>{1123});
+}
+
+TEST_F(MainWindow, cannot_be_made_smaller_than_the_minimum_client_area) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    const UINT dpi = GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : 96;
+    const SIZE minimum = frame_size_for_client(640, 360, dpi);
+
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{1, 1};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, minimum.cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, minimum.cy);
+
+    ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect.right - rect.left, minimum.cx);
+    EXPECT_EQ(rect.bottom - rect.top, minimum.cy);
+}
+
+TEST_F(MainWindow, dpi_change_takes_the_suggested_rectangle_and_asks_for_a_frame) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    MainWindowState* state = state_of(hwnd);
+    state->needs_redraw = false;
+    RECT suggested{50, 60, 1250, 1000};
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(state->dpi, 144u);
+    EXPECT_TRUE(state->needs_redraw);
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect.left, 50);
+    EXPECT_EQ(rect.top, 60);
+    EXPECT_EQ(rect.right, 1250);
+    EXPECT_EQ(rect.bottom, 1000);
+}
+
+TEST_F(MainWindow, tracks_minimised_state_and_modal_size_move) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    MainWindowState* state = state_of(hwnd);
+
+    state->needs_redraw = false;
+    ShowWindow(hwnd, SW_MINIMIZE);
+    pump_pending();
+    EXPECT_TRUE(state->minimized);
+    EXPECT_TRUE(state->needs_redraw);
+
+    state->needs_redraw = false;
+    ShowWindow(hwnd, SW_RESTORE);
+    pump_pending();
+    EXPECT_FALSE(state->minimized);
+    EXPECT_TRUE(state->needs_redraw);
+
+    SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_TRUE(state->in_size_move);
+    state->needs_redraw = false;
+    SendMessageW(hwnd, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_FALSE(state->in_size_move);
+    EXPECT_TRUE(state->needs_redraw);
+
+    state->needs_redraw = false;
+    SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1600, 1000));
+    EXPECT_TRUE(state->needs_redraw);
+}
+
+TEST_F(MainWindow, paints_nothing_itself_and_never_erases) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    pump_pending();
+    MainWindowState* state = state_of(hwnd);
+    state->needs_redraw = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_TRUE(state->needs_redraw);
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+    EXPECT_EQ(SendMessageW(hwnd, WM_ERASEBKGND, 0, 0), 1);
+}
+
+TEST_F(MainWindow, only_menu_commands_reach_the_command_handler) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    // High word 1: an accelerator; it goes to DefWindowProcW.
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 1), 0);
+    EXPECT_EQ(process_recording_state().active_mode, MeasureMode::measurement);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 0), 0);
+    EXPECT_EQ(process_recording_state().active_mode, MeasureMode::calibration);
+    EXPECT_EQ(settings_.mode, MeasureMode::calibration);
+}
+
+std::vector<HWND> g_destroyed;
+
+LRESULT CALLBACK record_destroy(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_DESTROYWND) {
+        g_destroyed.push_back(reinterpret_cast<HWND>(wparam));
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+TEST_F(MainWindow, closing_destroys_the_dialogs_before_the_window_and_requests_the_stop) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1200, 0), 0);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1007, 0), 0);
+    const MainWindowState* state = state_of(hwnd);
+    const HWND about = state->about_dialog;
+    const HWND custom = state->custom_dpi_dialog;
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(custom, nullptr);
+
+    g_destroyed.clear();
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, record_destroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_FALSE(IsWindow(custom));
+    std::vector<HWND> order;
+    for (const HWND window : g_destroyed) {
+        if (window == about || window == custom || window == hwnd) {
+            order.push_back(window);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{about, custom, hwnd}));
+    EXPECT_TRUE(process_stop_request().stop_requested());
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+}
+
+int g_failure_reports = 0;
+void count_failure_report() noexcept { ++g_failure_reports; }
+HRESULT failing_graphics(MainWindowState&) noexcept { return E_NOINTERFACE; }
+HMENU failing_menu() noexcept { return nullptr; }
+
+TEST_F(MainWindow, failed_creation_steps_leave_no_window_behind) {
+    AppSettings settings = default_settings();
+    struct Case {
+        const char* name;
+        WindowCreationSteps steps;
+        int reports;
+    };
+    const WindowCreationSteps real = default_window_creation_steps();
+    const Case cases[] = {
+        {"graphics", {failing_graphics, real.build_menu, count_failure_report}, 1},
+        {"menu", {real.create_graphics, failing_menu, count_failure_report}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_failure_reports = 0;
+        EXPECT_EQ(create_main_window_with(GetModuleHandleW(nullptr), &settings, c.steps), nullptr);
+        EXPECT_EQ(g_failure_reports, c.reports);
+        EXPECT_EQ(FindWindowW(kMainWindowClassName, nullptr), nullptr);
+    }
+    EXPECT_EQ(create_main_window_with(GetModuleHandleW(nullptr), nullptr, real), nullptr);
+}
+
+// Texts of every window of this process titled "Vantrel" that is not the main window.
+std::vector<std::wstring> failure_message_texts(HWND& message) {
+    std::vector<std::wstring> texts;
+    message = nullptr;
+    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, L"Vantrel"); window != nullptr;
+         window = FindWindowExW(nullptr, window, nullptr, L"Vantrel")) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t class_name[64] = {};
+        GetClassNameW(window, class_name, 64);
+        if (process == GetCurrentProcessId() && std::wstring(class_name) == L"#32770" && IsWindowVisible(window)) {
+            message = window;
+            break;
+        }
+    }
+    if (message == nullptr) {
+        return texts;
+    }
+    EnumChildWindows(
+        message,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            reinterpret_cast<std::vector<std::wstring>*>(parameter)->push_back(window_text(child));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST(StartupFailure, shows_the_task_dialog_with_title_instruction_and_content) {
+    std::vector<std::wstring> texts;
+    bool found = false;
+    std::thread watcher([&] {
+        const ULONGLONG end = GetTickCount64() + 20000;
+        while (GetTickCount64() < end) {
+            HWND message = nullptr;
+            std::vector<std::wstring> seen = failure_message_texts(message);
+            if (message != nullptr && !seen.empty()) {
+                texts = seen;
+                found = true;
+                PostMessageW(message, WM_CLOSE, 0, 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    show_startup_failure();
+    watcher.join();
+    ASSERT_TRUE(found);
+    auto has = [&](const std::wstring& text) {
+        for (const std::wstring& t : texts) {
+            if (t.find(text) != std::wstring::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(L"Vantrel could not start."));
+    EXPECT_TRUE(has(L"Direct2D or DirectWrite could not be initialized."));
+}
+
+TEST(KeyName, named_key_uses_the_layout_name_and_a_key_without_scan_code_the_fallback) {
+    MainWindowState state;
+    fill_key_name(state, 0x70);
+    EXPECT_EQ(std::wstring(state.key_name, static_cast<std::size_t>(state.key_name_length)), L"F1");
+    EXPECT_EQ(state.key_name[state.key_name_length], L'\0');
+    for (const std::uint16_t key : {0x07, 0xFF}) {
+        ASSERT_EQ(MapVirtualKeyW(key, MAPVK_VK_TO_VSC_EX), 0u) << key;
+        fill_key_name(state, key);
+        const std::wstring expected = key == 0x07 ? L"VK 0x07" : L"VK 0xFF";
+        EXPECT_EQ(std::wstring(state.key_name), expected);
+        EXPECT_EQ(state.key_name_length, 7);
+    }
+}
+
+TEST(KeyName, badge_width_is_the_name_width_plus_24_but_at_least_48) {
+    MainWindowState state;
+    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state)));
+    fill_key_name(state, 0x70);
+    measure_key_badge(state);
+    EXPECT_EQ(state.key_badge_width, 48.0f);
+
+    fill_key_name(state, 0x07);  // "VK 0x07" is wider than 24 DIPs at 14 DIPs
+    measure_key_badge(state);
+    EXPECT_GT(state.key_badge_width, 48.0f);
+    EXPECT_TRUE(std::isfinite(state.key_badge_width));
+    const float wide = state.key_badge_width;
+    state.key_name[2] = L'\0';
+    state.key_name_length = 2;  // "VK"
+    measure_key_badge(state);
+    EXPECT_EQ(state.key_badge_width, 48.0f);
+    EXPECT_GT(wide, state.key_badge_width);
+
+    MainWindowState without_graphics;
+    measure_key_badge(without_graphics);
+    EXPECT_EQ(without_graphics.key_badge_width, 48.0f);
+}
+
+// --- The message loop, with its own stop request, recording state and sound recorder ---
+
+constinit RecordingState g_loop_recording;
+std::vector<std::uint32_t> g_sounds;
+void record_sound(std::uint32_t type) noexcept { g_sounds.push_back(type); }
+
+class MessageLoop : public MainWindow {
+protected:
+    void SetUp() override {
+        pump_pending();
+        g_sounds.clear();
+        g_loop_recording.recording = false;
+        g_loop_recording.total_x = 0.0;
+        g_loop_recording.total_y = 0.0;
+        while (g_loop_recording.key_ring.pop_batch(g_loop_recording.key_batch, kKeyBatchSize) != 0) {
+        }
+        g_loop_recording.mouse_delta.take();
+    }
+    StopRequest stop_;
+};
+
+TEST_F(MessageLoop, dialog_messages_are_not_dispatched_twice_and_every_message_gets_a_step) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1007, 0), 0);
+    const HWND dialog = state_of(hwnd)->custom_dpi_dialog;
+    ASSERT_NE(dialog, nullptr);
+    const HWND edit = GetDlgItem(dialog, 1000);
+    pump_pending();
+    ASSERT_EQ(window_text(edit), L"800");
+
+    g_loop_recording.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    PostMessageW(edit, WM_CHAR, L'5', 1);
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, static_cast<WPARAM>(0x100000007ull), 0);
+
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound);
+
+    EXPECT_EQ(exit_code, 7);  // the low 32 bits of WM_QUIT's wParam
+    EXPECT_EQ(window_text(edit), L"5");  // the selected "800" replaced once
+    EXPECT_TRUE(g_loop_recording.recording);
+    EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{kStartSound});
+}
+
+TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    pump_pending();
+    settings_.recording_key = 0xA0;  // left Shift, as config.ini could say
+    g_loop_recording.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    g_loop_recording.key_ring.push(KeyEvent{0xA1, 0x36, 0, 1});
+    g_loop_recording.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
+    PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound), 0);
+    EXPECT_TRUE(g_loop_recording.recording);
+    EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{kStartSound});
+}
+
+TEST_F(MessageLoop, a_stop_request_ends_the_loop_before_the_next_message) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    pump_pending();
+    stop_.request_stop();
+    PostMessageW(hwnd, WM_APP, 0, 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound), 0);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, hwnd, WM_APP, WM_APP, PM_REMOVE));
+}
+
+HWND g_frame_window = nullptr;
+
+void CALLBACK quit_after_first_frame(HWND, UINT, UINT_PTR, DWORD) {
+    const MainWindowState* state = state_of(g_frame_window);
+    if (state != nullptr && state->render_target != nullptr && !state->needs_redraw) {
+        PostQuitMessage(3);
+    }
+}
+
+void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); }
+
+TEST_F(MessageLoop, draws_a_frame_on_the_frame_timer) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    g_frame_window = hwnd;
+    const UINT_PTR check = SetTimer(nullptr, 0, 20, quit_after_first_frame);
+    const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound);
+    KillTimer(nullptr, check);
+    KillTimer(nullptr, deadline);
+    EXPECT_EQ(exit_code, 3);
+}
+
+}  // namespace
+}  // namespace vantrel
