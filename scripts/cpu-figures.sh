@@ -69,7 +69,8 @@ prefix_helper_pids() {
     for p in /proc/[0-9]*; do
         p="${p#/proc/}"
         [ "$p" = "$1" ] && continue
-        if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        # Processes of other users or namespaces refuse the read; they are not ours.
+        if { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
             echo "$p"
         fi
     done
@@ -77,8 +78,19 @@ prefix_helper_pids() {
 
 helper_ticks() {
     local total=0 p
-    for p in $(prefix_helper_pids "$1"); do total=$(( total + $(cpu_ticks "$p") )); done
+    for p in "$@"; do total=$(( total + $(cpu_ticks "$p") )); done
     echo "$total"
+}
+
+# "tid ticks" for every thread of a process, in creation order.
+thread_ticks() {
+    local t stat
+    for t in /proc/"$1"/task/[0-9]*; do
+        stat="$(cat "$t/stat" 2>/dev/null)" || continue
+        stat="${stat##*) }"
+        set -- $stat
+        echo "${t##*/} $(( ${12} + ${13} ))"
+    done | sort -n
 }
 
 # Moves the pointer back and forth inside the screen for the given seconds, in chains of moves
@@ -97,39 +109,58 @@ move_pointer() {
 }
 
 results=()
-# measure <label> <pid> <phase> : one phase of $seconds, CPU of the process and of the helpers.
+# measure <label> <pid> <phase> : one phase of $seconds, CPU of the process, of each of its
+# threads and of the prefix's helpers.
 measure() {
-    local label="$1" pid="$2" phase="$3" before helpers_before after helpers_after moves="" start end
+    local label="$1" pid="$2" phase="$3" before after helpers_before helpers_after threads_before threads_after
+    local moves="" start end helpers busiest
     kill -0 "$pid" 2>/dev/null || { echo "$label ended early" >&2; exit 1; }
-    before="$(cpu_ticks "$pid")"; helpers_before="$(helper_ticks "$pid")"
+    helpers="$(prefix_helper_pids "$pid" | tr '\n' ' ')"
+    helpers_before="$(helper_ticks $helpers)"
+    threads_before="$(thread_ticks "$pid")"
+    before="$(cpu_ticks "$pid")"
     start="$(date +%s.%N)"
     if [ "$phase" = idle ]; then
         sleep "$seconds"
     else
         moves="$(move_pointer "$seconds")"
     fi
-    after="$(cpu_ticks "$pid")"; helpers_after="$(helper_ticks "$pid")"
+    after="$(cpu_ticks "$pid")"
     end="$(date +%s.%N)"
+    threads_after="$(thread_ticks "$pid")"
+    helpers_after="$(helper_ticks $helpers)"
     kill -0 "$pid" 2>/dev/null || { echo "$label ended during the $phase phase" >&2; exit 1; }
-    results+=("$label|$phase|$(( after - before ))|$(( helpers_after - helpers_before ))|$start|$end|$moves")
+    # The three busiest threads as "index:ticks", the index counting threads in creation order.
+    busiest="$(join <(echo "$threads_before") <(echo "$threads_after") |
+        awk '{ printf "%d %d\n", NR, $3 - $2 }' | sort -k2 -n -r | head -3 | awk '{ printf "%s:%s ", $1, $2 }')"
+    results+=("$label|$phase|$(( after - before ))|$(( helpers_after - helpers_before ))|$start|$end|$moves|$busiest")
 }
 
 # Starts a program in the session (its pid in program_pid) and waits until its start-up (prefix
-# services, first frame on the software renderer) has settled: three quiet seconds in a row, at
-# most 60 s. The pid that wine gets is the program's own Wine process.
+# services, first frame on the software renderer) is over: at least 5 s, then until three
+# one-second CPU increments in a row agree within 3 ticks, at most 60 s. The pid that wine gets
+# is the program's own Wine process.
 program_pid=""
 start_program() {
     wine "$@" >/dev/null 2>&1 &
     program_pid=$!
     started_pids+=("$program_pid")
-    local quiet=0 last now
+    local last now step previous=-100 agreeing=0 i
     last="$(cpu_ticks "$program_pid")"
-    for _ in $(seq 1 60); do
+    for i in $(seq 1 60); do
         sleep 1
         now="$(cpu_ticks "$program_pid")"
-        if [ $(( now - last )) -le $(( ticks_per_second / 20 )) ]; then quiet=$(( quiet + 1 )); else quiet=0; fi
+        step=$(( now - last ))
         last="$now"
-        [ $quiet -ge 3 ] && break
+        if [ $(( step - previous )) -le 3 ] && [ $(( previous - step )) -le 3 ]; then
+            agreeing=$(( agreeing + 1 ))
+        else
+            agreeing=0
+        fi
+        previous="$step"
+        if [ "$i" -ge 5 ] && [ "$agreeing" -ge 2 ]; then
+            break
+        fi
     done
 }
 
@@ -163,30 +194,31 @@ import sys
 ticks, markdown, have_vantrel = int(sys.argv[1]), sys.argv[2] == "1", sys.argv[3] == "1"
 rows = {}
 for r in sys.argv[4:]:
-    label, phase, own, helpers, start, end, moves = r.split("|")
+    label, phase, own, helpers, start, end, moves, busiest = r.split("|")
     wall = float(end) - float(start)
-    rows[(label, phase)] = (int(own) / ticks, int(helpers) / ticks, wall, int(moves) if moves else 0)
+    threads = " ".join(f"#{i}: {int(t) * 1000 // ticks} ms" for i, t in
+                       (item.split(":") for item in busiest.split()))
+    rows[(label, phase)] = (int(own) / ticks, int(helpers) / ticks, wall, int(moves) if moves else 0, threads)
 
 def ms(s):
     return f"{s * 1000:.0f} ms"
 
 header = ("phase", "vantrel.exe CPU", "% of a core", "timer loop CPU", "ratio",
-          "Wine helpers (vantrel / timer loop)", "pointer moves")
+          "Wine helpers (vantrel / timer loop)", "pointer moves", "busiest vantrel threads")
 table = []
 for phase, base_phase in (("idle", "idle"), ("motion", "motion"), ("recording", "motion")):
     base = rows.get(("timer_loop", base_phase))
     own = rows.get(("vantrel", phase))
     if own is None:
-        table.append((phase, "pending (no vantrel.exe)", "", ms(base[0]) if base else "", "", "", ""))
+        table.append((phase, "pending (no vantrel.exe)", "", ms(base[0]) if base else "", "", "", "", ""))
         continue
     ratio = f"{own[0] / base[0]:.2f}x" if base and base[0] > 0 else "n/a (timer loop used < 1 tick)"
     table.append((phase + (" (vs timer loop with motion)" if phase != base_phase else ""),
                   ms(own[0]), f"{100 * own[0] / own[2]:.2f} %", ms(base[0]) if base else "", ratio,
                   f"{ms(own[1])} / {ms(base[1])}" if base else ms(own[1]),
-                  f"{own[3] / own[2]:.0f}/s" if own[3] else ""))
-base_idle = rows.get(("timer_loop", "idle"))
+                  f"{own[3] / own[2]:.0f}/s" if own[3] else "", own[4]))
 print(f"# {rows[('timer_loop', 'idle')][2]:.1f} s per phase; CPU time from /proc/<pid>/stat "
-      f"({ticks} ticks/s)")
+      f"({ticks} ticks/s); threads numbered in creation order (#1 is the UI thread)")
 if markdown:
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
