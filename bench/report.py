@@ -19,17 +19,24 @@ def load_medians(path):
         data = json.load(f)
     medians = {}
     plain = {}
+    cvs = {}
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
             raise SystemExit(f"{b['name']}: {b.get('error_message', 'error')}")
         name = b.get("run_name", b["name"])
         if b.get("aggregate_name") == "median":
             medians[name] = b
+        elif b.get("aggregate_name") == "cv":
+            cvs[name] = b
         elif b.get("run_type", "iteration") == "iteration":
             plain.setdefault(name, b)
     # Without repetitions there are no aggregates: take the single run.
     for name, b in plain.items():
         medians.setdefault(name, b)
+    # The spread of the repetitions rides along with each median.
+    for name, b in medians.items():
+        if name in cvs:
+            b["_cv"] = cvs[name]
     return data.get("context", {}), medians
 
 
@@ -43,6 +50,11 @@ def find(medians, prefix):
         if name == prefix or name.startswith(prefix + "/"):
             return b
     return None
+
+
+def spread(b, key):
+    cv = b.get("_cv")
+    return f"{cv[key] * 100:.0f}%" if cv and key in cv else "-"
 
 
 def fmt_time(v):
@@ -60,13 +72,14 @@ def rows(medians):
         b = find(medians, name)
         base = find(medians, base_name)
         if b is None or base is None:
-            out.append((label, "not measured", base_label, "", "", target, "PENDING"))
+            out.append((label, "not measured", base_label, "", "", target, "PENDING", ""))
             return
         v = ns(b, clock) / per
         bv = ns(base, clock)
         ratio = v / bv
         verdict = "" if limit is None else ("met" if ratio <= limit else "MISSED")
-        out.append((label, fmt_time(v), base_label, fmt_time(bv), f"{ratio:.2f}x", target, verdict))
+        out.append((label, fmt_time(v), base_label, fmt_time(bv), f"{ratio:.2f}x", target, verdict,
+                    f"{spread(b, clock)} / {spread(base, clock)}"))
 
     time_row("recording_step, nothing pending", "BM_recording_step_nothing_pending",
              "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "<= 3x", 3.0)
@@ -79,18 +92,19 @@ def rows(medians):
     deque = find(medians, "BM_MutexDeque_transfer")
     if ring is None or deque is None:
         out.append(("KeyEventRing push + pop_batch", "not measured", "mutex + deque", "", "",
-                    ">= 5x throughput", "PENDING"))
+                    ">= 5x throughput", "PENDING", ""))
     else:
         r = ring["items_per_second"]
         d = deque["items_per_second"]
         out.append(("KeyEventRing push + pop_batch, 2 threads", f"{r / 1e6:.1f} M events/s",
                     "mutex + deque<KeyEvent>", f"{d / 1e6:.1f} M events/s", f"{r / d:.2f}x throughput",
-                    ">= 5x throughput", "met" if r / d >= 5.0 else "MISSED"))
+                    ">= 5x throughput", "met" if r / d >= 5.0 else "MISSED",
+                    f"{spread(ring, 'real_time')} / {spread(deque, 'real_time')}"))
 
     walk = find(medians, "BM_mouse_record_walk_full_buffer")
     if walk is None:
         out.append(("mouse record walk, per record", "not measured", "8000 Hz report interval",
-                    fmt_time(MOUSE_REPORT_INTERVAL_NS), "", "<= 1/1000 (125 ns), aim < 20 ns", "PENDING"))
+                    fmt_time(MOUSE_REPORT_INTERVAL_NS), "", "<= 1/1000 (125 ns), aim < 20 ns", "PENDING", ""))
     else:
         v = ns(walk, "cpu_time") / RECORDS_PER_BUFFER
         ratio = v / MOUSE_REPORT_INTERVAL_NS
@@ -99,7 +113,7 @@ def rows(medians):
             verdict += ", aim met" if v < 20.0 else ", aim missed"
         out.append(("mouse record walk (64 x 48 B), per record", fmt_time(v), "8000 Hz report interval",
                     fmt_time(MOUSE_REPORT_INTERVAL_NS), f"1/{1 / ratio:,.0f}", "<= 1/1000, aim < 20 ns",
-                    verdict))
+                    verdict, f"{spread(walk, 'cpu_time')} / -"))
 
     time_row("format_distance", "BM_format_distance", "swprintf \"%.3f %ls\"", "BM_swprintf_distance",
              "cpu_time", "(info)")
@@ -118,7 +132,8 @@ def rows(medians):
     return out
 
 
-HEADER = ("figure", "median", "baseline", "baseline median", "ratio", "target", "verdict")
+HEADER = ("figure", "median", "baseline", "baseline median", "ratio", "target", "verdict",
+          "spread (cv) figure / baseline")
 
 
 def print_plain(table):

@@ -26,7 +26,11 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=
 cmake --build "$dir" --target vantrel_bench >/dev/null
 
 echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$dir/bench/vantrel_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
+# The console report goes to bench.log; the table below is made from the JSON.
+if ! "$dir/bench/vantrel_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
     --benchmark_report_aggregates_only=true --benchmark_out="$dir/bench.json" \
-    --benchmark_out_format=json >/dev/null
+    --benchmark_out_format=json > "$dir/bench.log" 2>&1; then
+    cat "$dir/bench.log" >&2
+    exit 1
+fi
 python3 "$root/bench/report.py" "$dir/bench.json" --repetitions "$repetitions" "${report_args[@]}"
