@@ -40,6 +40,56 @@ bool counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer) n
     return ok;
 }
 
+void pump_messages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Wine hands raw input to the sinks of a prefix only while one of its windows has the focus or
+// is under the pointer, and an earlier test in the same session can leave neither true (seen
+// after another test's main windows had come and gone). So the test brings a small window of
+// its own to the front, out of the pointer's way, and puts the pointer in the middle of the
+// screen, far from the edges where relative moves would be cut. (Moves over a window of the
+// test's own arrive only in part, hence not under the pointer.)
+class FocusWindow {
+public:
+    FocusWindow() {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"VantrelAllocFocusWindow";
+        RegisterClassW(&window_class);
+        hwnd_ = CreateWindowExW(0, window_class.lpszClassName, L"focus", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
+                                window_class.hInstance, nullptr);
+        EXPECT_NE(hwnd_, nullptr);
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+        SetCursorPos(800, 500);
+        pump_messages();
+    }
+    ~FocusWindow() {
+        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+        pump_messages();
+    }
+    FocusWindow(const FocusWindow&) = delete;
+    FocusWindow& operator=(const FocusWindow&) = delete;
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Takes movement until none has arrived for 200 ms.
+void discard_movement_until_quiet(MouseDeltaAccumulator& accumulator) {
+    const ULONGLONG end = GetTickCount64() + kDeadlineMs;
+    ULONGLONG quiet_since = GetTickCount64();
+    while (GetTickCount64() < end && GetTickCount64() - quiet_since < 200) {
+        const MouseDelta delta = accumulator.take();
+        if (delta.dx != 0 || delta.dy != 0) quiet_since = GetTickCount64();
+        pump_messages();
+        Sleep(5);
+    }
+}
+
 void send_mouse_move(LONG dx, LONG dy) {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -59,13 +109,14 @@ void send_key(WORD vkey, bool down) {
 }
 
 TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives) {
+    const FocusWindow focus;
     RawInputListenerConfig config = kMouseListener;
     config.read_batch = counting_reader<g_mouse, read_mouse_batch>;
     RawInputListener listener(config);
     ASSERT_TRUE(listener.start());
 
     RecordingState& state = process_recording_state();
-    state.mouse_delta.take();
+    discard_movement_until_quiet(state.mouse_delta);
     // Out and back, so the pointer stays on the screen; the sum is checked after each leg.
     std::int64_t seen_x = 0;
     std::int64_t seen_y = 0;
@@ -75,6 +126,7 @@ TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives
             const MouseDelta delta = state.mouse_delta.take();
             seen_x += delta.dx;
             seen_y += delta.dy;
+            pump_messages();
             Sleep(1);
         }
     };
@@ -94,6 +146,7 @@ TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives
 }
 
 TEST(ListenerAllocations, none_in_the_keyboard_listener_loop_while_keys_arrive) {
+    const FocusWindow focus;
     RawInputListenerConfig config = kKeyboardListener;
     config.read_batch = counting_reader<g_keyboard, read_keyboard_batch>;
     RawInputListener listener(config);
@@ -113,7 +166,10 @@ TEST(ListenerAllocations, none_in_the_keyboard_listener_loop_while_keys_arrive) 
     while (events < 100 && GetTickCount64() < end) {
         const std::size_t n = state.key_ring.pop_batch(batch, kKeyBatchSize);
         for (std::size_t i = 0; i < n; ++i) events += batch[i].vkey == kF13 ? 1 : 0;
-        if (n == 0) Sleep(5);
+        if (n == 0) {
+            pump_messages();
+            Sleep(5);
+        }
     }
     listener.stop();
 
