@@ -120,6 +120,8 @@ TEST_F(Dialogs, custom_dialogs_open_with_the_current_value_selected_and_limited)
         const std::wstring text = edit_text(dialog, kind->edit_id);
         EXPECT_EQ(text, std::to_wstring(state_.*kind->value));
         EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), kind->limit);
+        // Activation can arrive a little after ShowWindow; the focus follows it.
+        EXPECT_TRUE(testing::pump_until([&] { return GetActiveWindow() == dialog; }));
         DWORD start = 1;
         DWORD end = 0;
         SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

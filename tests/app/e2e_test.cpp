@@ -428,6 +428,13 @@ Rgb badge_dot(const Screenshot& shot, const ClientGeometry& g) {
                    g.origin.y + static_cast<int>(std::lround(g.page.badge_dot.y * g.scale)));
 }
 
+// A screenshot with the window raised to the top of the topmost windows first, so that no other
+// test's window covers it.
+std::optional<Screenshot> screenshot_of(HWND hwnd, const std::string& name) {
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return take_screenshot(name);
+}
+
 HWND Vantrel::wait_until_shown(DWORD timeout_ms) const {
     const HWND hwnd = wait_for_main_window(timeout_ms);
     if (hwnd == nullptr) {
@@ -441,7 +448,7 @@ HWND Vantrel::wait_until_shown(DWORD timeout_ms) const {
                 return false;
             }
             const std::optional<ClientGeometry> g = client_geometry(hwnd);
-            const std::optional<Screenshot> shot = take_screenshot("first-frame");
+            const std::optional<Screenshot> shot = screenshot_of(hwnd, "first-frame");
             return g && shot && similar(shot->at(g->origin.x + 4, g->origin.y + 4), kBackground, 4) &&
                    similar(badge_dot(*shot, *g), kBadgeDotIdle);
         },
@@ -450,7 +457,8 @@ HWND Vantrel::wait_until_shown(DWORD timeout_ms) const {
 }
 
 // How different the ink of two equally sized boxes is, 0 for the same picture; the best of small
-// shifts, since two boxes need not sit on the same sub-pixel phase.
+// shifts, since two boxes need not sit on the same sub-pixel phase. Boxes without text (a frame
+// not drawn yet, say) never count as the same: the result is then 1.
 double ink_difference(const Screenshot& shot, const PixelBox& a, const PixelBox& b) {
     const int width = std::min(a.width, b.width);
     const int height = std::min(a.height, b.height);
@@ -458,6 +466,20 @@ double ink_difference(const Screenshot& shot, const PixelBox& a, const PixelBox&
         const Rgb c = shot.at(x, y);
         return c.r < 0 ? 0 : 255 - (c.r + c.g + c.b) / 3;
     };
+    // Text is dark on the white card: a box with text has a good share of strongly inked pixels.
+    auto has_text = [&](const PixelBox& box) {
+        int dark = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                dark += ink(box.left + x, box.top + y) > 128 ? 1 : 0;
+            }
+        }
+        const Rgb corner = shot.at(box.left + 1, box.top + 1);
+        return dark > width * height / 100 && similar(corner, Rgb{0xFF, 0xFF, 0xFF}, 8);
+    };
+    if (!has_text(a) || !has_text(b)) {
+        return 1.0;
+    }
     double best = 1e9;
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
@@ -648,11 +670,21 @@ TEST_F(EndToEnd, a_typed_entry_confirmed_with_enter_goes_through_the_message_loo
     const HWND dialog = find_top_level(app.id(), L"#32770", L"Custom Reference DPI", hwnd);
     ASSERT_NE(dialog, nullptr);
     const HWND edit = GetDlgItem(dialog, 1000);
+    // Keys go to the foreground window; should another test's window come to the front while
+    // typing, bring the dialog back and type again.
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        SetForegroundWindow(dialog);
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && focus_of(dialog) == edit; }, 5000));
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        // The whole entry is selected, so typing replaces it.
+        ASSERT_TRUE(xdotool("type --delay 50 1600"));
+        typed = wait_until([&] { return text_of(edit) == L"1600"; }, 5000);
+    }
+    ASSERT_TRUE(typed) << narrow(text_of(edit));
     SetForegroundWindow(dialog);
-    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog && focus_of(dialog) == edit; }, 5000));
-    // The whole "800" is selected, so typing replaces it; Enter is the default button's.
-    ASSERT_TRUE(xdotool("type --delay 50 1600"));
-    ASSERT_TRUE(wait_until([&] { return text_of(edit) == L"1600"; }, 5000)) << narrow(text_of(edit));
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == dialog; }, 5000));
+    // Enter is the default button's: the dialog manager in the message loop turns it into OK.
     ASSERT_TRUE(xdotool("key Return"));
     EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog); }, 5000));
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -863,7 +895,9 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
     std::optional<Screenshot> shot = take_screenshot("recording-0-idle");
     ASSERT_TRUE(shot.has_value());
     EXPECT_TRUE(similar(badge_dot(*shot, *geometry), kBadgeDotIdle));
-    EXPECT_GT(ink_difference(*shot, cards.calibration, cards.measured), kOtherText);  // 10.000 vs 0.000
+    const double before = ink_difference(*shot, cards.calibration, cards.measured);  // 10.000 vs 0.000
+    EXPECT_GT(before, kOtherText);
+    EXPECT_LT(before, 1.0);  // both cards show a value
 
     // To the start of the stroke while idle: Wine may have put the pointer back where it last
     // knew it when the window appeared, and this jump is discarded as idle movement. The stroke
@@ -877,6 +911,10 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
         5000));
     Sleep(300);  // a few frame ticks: the jump is taken and dropped before the key arrives
 
+    // From the key press on, nothing touches the window or asks for the cursor: under Wine either
+    // can move the X pointer to where the server last saw it, which the program would take as
+    // movement in the recording.
+
     ASSERT_TRUE(xdotool("key F1"));
     ASSERT_TRUE(wait_until(
         [&] {
@@ -885,16 +923,12 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
         },
         kScreenTimeoutMs));
 
-    // Ten strokes a tenth of a second apart: Wine merges motion that arrives in quick
-    // succession and derives the raw counts from pointer positions, which can drop counts.
+    // Ten strokes, a tenth of a second apart.
     std::string strokes;
     for (int i = 0; i < 10; ++i) {
         strokes += " mousemove_relative -- -60 80 sleep 0.1";
     }
     ASSERT_TRUE(xdotool(strokes));
-    POINT cursor{};
-    EXPECT_TRUE(wait_until([&] { return GetCursorPos(&cursor) && cursor.x == 500 && cursor.y == 920; }, 5000))
-        << "the pointer ended at " << cursor.x << ", " << cursor.y;
     EXPECT_TRUE(wait_until(
         [&] {
             shot = take_screenshot("recording-2-moved");

@@ -251,6 +251,24 @@ TEST_F(MainWindow, closing_destroys_the_dialogs_before_the_window_and_requests_t
     EXPECT_EQ(quit.wParam, 0u);
 }
 
+// A main window of this process (other processes of the session may have their own).
+HWND own_main_window() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM parameter) -> BOOL {
+            wchar_t class_name[64] = {};
+            GetClassNameW(window, class_name, 64);
+            if (std::wstring(class_name) == kMainWindowClassName) {
+                *reinterpret_cast<HWND*>(parameter) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 int g_failure_reports = 0;
 void count_failure_report() noexcept { ++g_failure_reports; }
 HRESULT failing_graphics(MainWindowState&) noexcept { return E_NOINTERFACE; }
@@ -273,7 +291,7 @@ TEST_F(MainWindow, failed_creation_steps_leave_no_window_behind) {
         g_failure_reports = 0;
         EXPECT_EQ(create_main_window_with(GetModuleHandleW(nullptr), &settings, c.steps), nullptr);
         EXPECT_EQ(g_failure_reports, c.reports);
-        EXPECT_EQ(FindWindowW(kMainWindowClassName, nullptr), nullptr);
+        EXPECT_EQ(own_main_window(), nullptr);
     }
     EXPECT_EQ(create_main_window_with(GetModuleHandleW(nullptr), nullptr, real), nullptr);
 }
