@@ -2,7 +2,7 @@
 # Builds vantrel.exe (the Windows build, MinGW-w64) and starts it under Wine with a private prefix
 # under the build folder.
 #   With a display ($DISPLAY set): the program opens there and this script waits until it is
-#   closed, then prints its exit code.
+#   closed, then prints its exit code and ends with it.
 #   Without one: it runs on a private virtual display, makes a short scripted recording (F1, a
 #   known mouse movement, F1), saves a screenshot, prints where, and closes the program.
 # Build folders live under $VANTREL_BUILD_ROOT (default: build/), beside those of scripts/test.sh.
@@ -43,7 +43,7 @@ if [ -n "${DISPLAY:-}" ]; then
     status=0
     wine "$exe" || status=$?
     echo "vantrel.exe exited with code $status"
-    exit 0
+    exit "$status"
 fi
 
 # No display: a virtual one, with the test harness's session set-up (Xvfb, prefix, wineserver).
@@ -107,3 +107,4 @@ if kill -0 "$app" 2>/dev/null; then
 fi
 wait "$app" || status=$?
 echo "vantrel.exe exited with code $status"
+exit "$status"
