@@ -47,7 +47,9 @@ constexpr CustomDialog kCustomDistance{IDC_CUSTOM_DISTANCE_EDIT,
                                        CMD_DISTANCE_CUSTOM,
                                        &AppSettings::calibration_distance_cm};
 
+// The buffer accept_entry reads the edit into.
 constexpr int kMaxReadCapacity = 8;
+static_assert(kCustomDpi.read_capacity <= kMaxReadCapacity && kCustomDistance.read_capacity <= kMaxReadCapacity);
 
 struct DialogEntry {
     int template_id;
