@@ -1,0 +1,300 @@
+// Texts of the passes: list columns, summary line, Copy text and CSV export. Pure; UI thread.
+#include "core/pass_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <type_traits>
+
+namespace vantrel {
+
+namespace {
+
+// A number (or a short ASCII word) as bare ASCII; length 0 means "empty field".
+struct Field {
+    char text[48]{};
+    std::size_t length = 0;
+
+    std::string_view view() const noexcept { return std::string_view(text, length); }
+};
+
+// Fixed decimals through std::to_chars, as the views format (locale-free, exact rounding of the
+// binary value). A value that rounds to zero loses its minus sign: "-0.0" would read as a
+// direction or a deviation that is not there.
+Field number_field(double value, int decimals) noexcept {
+    Field f;
+    if (!std::isfinite(value)) return f;
+    const std::to_chars_result r = std::to_chars(f.text, f.text + sizeof f.text - 1, value,
+                                                 std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) return f;
+    f.length = static_cast<std::size_t>(r.ptr - f.text);
+    if (f.text[0] == '-' && f.view().find_first_of("123456789") == std::string_view::npos) {
+        for (std::size_t i = 1; i < f.length; ++i) f.text[i - 1] = f.text[i];
+        --f.length;
+    }
+    return f;
+}
+
+Field integer_field(std::uint64_t value) noexcept {
+    Field f;
+    const std::to_chars_result r = std::to_chars(f.text, f.text + sizeof f.text - 1, value);
+    if (r.ec == std::errc{}) f.length = static_cast<std::size_t>(r.ptr - f.text);
+    return f;
+}
+
+// Directions live in (-180, 180]; rounding must not carry one to the excluded end.
+Field direction_field(double degrees) noexcept {
+    Field f = number_field(degrees, 1);
+    if (f.view() == "-180.0") f = number_field(180.0, 1);
+    return f;
+}
+
+// Appends to a fixed wide text; a text that would not fit becomes no value at the end.
+template <std::size_t Capacity>
+class WideBuilder {
+public:
+    WideBuilder& add(std::string_view ascii) noexcept {
+        if (ascii.size() > Capacity - 1 - out_.length) {
+            overflow_ = true;
+            return *this;
+        }
+        for (const char c : ascii) {
+            out_.text[out_.length++] = static_cast<wchar_t>(static_cast<unsigned char>(c));
+        }
+        out_.text[out_.length] = L'\0';
+        return *this;
+    }
+    WideBuilder& add(std::wstring_view wide) noexcept {
+        if (wide.size() > Capacity - 1 - out_.length) {
+            overflow_ = true;
+            return *this;
+        }
+        for (const wchar_t c : wide) out_.text[out_.length++] = c;
+        out_.text[out_.length] = L'\0';
+        return *this;
+    }
+    WideBuilder& add(const Field& f) noexcept {
+        if (f.length == 0) missing_ = true;
+        return add(f.view());
+    }
+    FixedText<Capacity> result() const noexcept {
+        return overflow_ || missing_ ? FixedText<Capacity>{} : out_;
+    }
+
+private:
+    FixedText<Capacity> out_;
+    bool overflow_ = false;
+    bool missing_ = false;  // a number that could not be written: show none rather than half
+};
+
+std::string ascii_of(std::wstring_view ascii_wide) {
+    std::string out;
+    out.reserve(ascii_wide.size());
+    for (const wchar_t c : ascii_wide) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+constexpr std::size_t kColumns = 14;
+using Row = std::array<Field, kColumns>;
+
+// Words here are the program's own ASCII names and labels, all far shorter than a field.
+Field word_field(std::string_view ascii) noexcept {
+    Field f;
+    for (const char c : ascii) {
+        if (f.length + 1 >= sizeof f.text) break;
+        f.text[f.length++] = c;
+    }
+    return f;
+}
+
+Field word_field(std::wstring_view ascii_wide) noexcept {
+    Field f;
+    for (const wchar_t c : ascii_wide) {
+        if (f.length + 1 >= sizeof f.text) break;
+        f.text[f.length++] = static_cast<char>(c);
+    }
+    return f;
+}
+
+std::array<std::string, kColumns> header_row(OutputUnit unit) {
+    const std::string label = ascii_of(unit_label(unit));
+    return {"Number", "Mode", "X (" + label + ")", "Y (" + label + ")", "Length (" + label + ")",
+            "Direction (deg)", "Duration (s)", "Reports", "Calibration distance (cm)",
+            "Calibrated DPI", "Deviation (%)", "Rate (Hz)", "Rate uncertainty (%)",
+            "Nearest common rate (Hz)"};
+}
+
+Row pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    Row row;
+    row[0] = integer_field(pass.number);
+    row[1] = word_field(mode_name(pass.mode));
+    row[2] = number_field(counts_to_unit(pass.total_x, reference_dpi, unit), 3);
+    row[3] = number_field(counts_to_unit(pass.total_y, reference_dpi, unit), 3);
+    row[4] = number_field(counts_to_unit(pass.length, reference_dpi, unit), 3);
+    row[5] = direction_field(pass.direction_degrees);
+    row[6] = number_field(pass.duration_seconds, 3);
+    row[7] = integer_field(pass.report_count);
+    if (pass.mode == MeasureMode::calibration) {
+        row[8] = integer_field(static_cast<std::uint64_t>(pass.calibration_distance_cm));
+        row[9] = number_field(calibrated_dpi(pass), 2);
+        row[10] = number_field(dpi_deviation_percent(pass, reference_dpi), 1);
+    }
+    if (pass.rate) {
+        row[11] = number_field(pass.rate->hertz, 0);
+        row[12] = number_field(pass.rate->uncertainty_percent, 1);
+        row[13] = integer_field(pass.rate->nearest_common_hertz);
+    }
+    return row;
+}
+
+template <class Strings>
+void append_line(std::string& out, const Strings& fields, char separator) {
+    bool first = true;
+    for (const auto& field : fields) {
+        if (!first) out.push_back(separator);
+        first = false;
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, Field>) {
+            out.append(field.view());
+        } else {
+            out.append(field);
+        }
+    }
+    out.append("\r\n");
+}
+
+void append_passes_table(std::string& out, std::span<const Pass> passes,
+                         std::int32_t reference_dpi, OutputUnit unit, char separator) {
+    append_line(out, header_row(unit), separator);
+    for (const Pass& pass : passes) append_line(out, pass_row(pass, reference_dpi, unit), separator);
+}
+
+using StatisticRow = std::array<Field, 5>;
+
+StatisticRow statistic_row(std::string_view name, const SampleSummary& s, int decimals,
+                           bool with_spread) noexcept {
+    StatisticRow row;
+    row[0] = word_field(name);
+    row[1] = integer_field(s.n);
+    row[2] = number_field(s.mean, decimals);
+    if (s.standard_deviation) row[3] = number_field(*s.standard_deviation, decimals);
+    if (const std::optional<double> spread = s.spread_percent(); with_spread && spread) {
+        row[4] = number_field(*spread, 1);
+    }
+    return row;
+}
+
+void append_statistics(std::string& out, std::span<const Pass> passes, std::int32_t reference_dpi,
+                       OutputUnit unit) {
+    const CalibrationStatistics c = calibration_statistics(passes);
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
+    const std::string label = ascii_of(unit_label(unit));
+    const std::array<std::string_view, 5> header{"Statistic", "Passes", "Mean",
+                                                 "Standard deviation", "Spread (%)"};
+    append_line(out, header, '\t');
+    if (c.all.n > 0) append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
+    if (c.x_axis.n > 0) append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
+    if (c.y_axis.n > 0) append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
+    if (c.x_to_y_ratio) {
+        StatisticRow ratio;
+        ratio[0] = word_field(std::string_view("X/Y DPI ratio"));
+        ratio[2] = number_field(*c.x_to_y_ratio, 4);
+        append_line(out, ratio, '\t');
+    }
+    if (m.x.n > 0) {
+        append_line(out, statistic_row("X (" + label + ")", m.x, 3, false), '\t');
+        append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false), '\t');
+    }
+}
+
+}  // namespace
+
+std::wstring_view mode_name(MeasureMode mode) noexcept {
+    return mode == MeasureMode::calibration ? L"Calibration" : L"Measurement";
+}
+
+PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    PassRowTexts row;
+    row.number = WideBuilder<PassText::kCapacity>{}.add(integer_field(pass.number)).result();
+    row.mode = WideBuilder<PassText::kCapacity>{}.add(mode_name(pass.mode)).result();
+    row.x = format_distance(pass.total_x, reference_dpi, unit);
+    row.y = format_distance(pass.total_y, reference_dpi, unit);
+    row.length = format_distance(pass.length, reference_dpi, unit);
+    row.direction = WideBuilder<PassText::kCapacity>{}
+                        .add(direction_field(pass.direction_degrees))
+                        .add(L"\u00B0")
+                        .result();
+    if (pass.mode == MeasureMode::calibration) {
+        row.calibrated_dpi = WideBuilder<PassText::kCapacity>{}
+                                 .add(number_field(calibrated_dpi(pass), 2))
+                                 .add(" DPI")
+                                 .result();
+        row.deviation = WideBuilder<PassText::kCapacity>{}
+                            .add(number_field(dpi_deviation_percent(pass, reference_dpi), 1))
+                            .add(" %")
+                            .result();
+    }
+    if (pass.rate) {
+        row.rate = WideBuilder<PassText::kCapacity>{}
+                       .add(number_field(pass.rate->hertz, 0))
+                       .add(L" Hz \u00B1 ")
+                       .add(number_field(pass.rate->uncertainty_percent, 1))
+                       .add(" % (")
+                       .add(integer_field(pass.rate->nearest_common_hertz))
+                       .add(" Hz)")
+                       .result();
+    }
+    return row;
+}
+
+SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
+                           std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    WideBuilder<SummaryText::kCapacity> out;
+    if (mode == MeasureMode::calibration) {
+        const SampleSummary s = calibration_statistics(passes).all;
+        if (s.n == 0) return {};
+        out.add(integer_field(s.n)).add(s.n == 1 ? L" pass \u00B7 " : L" passes \u00B7 ");
+        out.add(number_field(s.mean, 2)).add(" DPI");
+        if (const std::optional<double> spread = s.spread_percent()) {
+            out.add(L" \u00B1 ").add(number_field(*spread, 1)).add(" %");
+        }
+        return out.result();
+    }
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
+    if (m.x.n == 0) return {};
+    const bool y_larger = std::fabs(m.y.mean) > std::fabs(m.x.mean);
+    const SampleSummary& s = y_larger ? m.y : m.x;
+    out.add(integer_field(s.n)).add(s.n == 1 ? L" pass \u00B7 " : L" passes \u00B7 ");
+    out.add(y_larger ? "Y " : "X ").add(number_field(s.mean, 3));
+    if (s.standard_deviation) out.add(L" \u00B1 ").add(number_field(*s.standard_deviation, 3));
+    out.add(" ").add(unit_label(unit));
+    return out.result();
+}
+
+std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
+                                             std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    try {
+        std::string ascii;
+        append_passes_table(ascii, passes, reference_dpi, unit, '\t');
+        ascii.append("\r\n");
+        append_statistics(ascii, passes, reference_dpi, unit);
+        return std::wstring(ascii.begin(), ascii.end());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                      OutputUnit unit) noexcept {
+    // Every field is a number, one of the program's own words or a header without comma,
+    // quote or line break, so no field needs quoting.
+    try {
+        std::string csv;
+        append_passes_table(csv, passes, reference_dpi, unit, ',');
+        return csv;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,54 @@
+// Texts of the passes: list columns, summary line, Copy text and CSV export. Pure; UI thread.
+// Numbers never depend on the locale: '.' as decimal separator, no grouping.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/measurement_math.h"
+#include "core/passes.h"
+#include "core/settings.h"
+
+namespace vantrel {
+
+using PassText = FixedText<64>;
+using SummaryText = FixedText<128>;
+
+// "Measurement" or "Calibration".
+std::wstring_view mode_name(MeasureMode mode) noexcept;
+
+// One row of the passes list as shown on screen; the DPI, deviation and rate cells stay empty
+// where the pass has none.
+struct PassRowTexts {
+    PassText number;
+    PassText mode;
+    DistanceText x;
+    DistanceText y;
+    DistanceText length;
+    PassText direction;       // "90.0°"
+    PassText calibrated_dpi;  // "1598.20 DPI"
+    PassText deviation;       // "-0.1 %"
+    PassText rate;            // "998 Hz ± 0.4 % (1000 Hz)"
+};
+
+PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept;
+
+// The summary of the given mode's passes, e.g. "4 passes · 1598.62 DPI ± 0.3 %" or
+// "3 passes · X 30.120 ± 0.121 cm"; no value when the mode has no pass.
+SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
+                           std::int32_t reference_dpi, OutputUnit unit) noexcept;
+
+// Tab-separated, CR LF: a header row and one row per pass in the given order, then an empty
+// line and the statistics of these passes. Nothing when memory runs out.
+std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
+                                             std::int32_t reference_dpi, OutputUnit unit) noexcept;
+
+// The passes as one CSV table (header row, CR LF, ASCII, no byte-order mark), same columns as
+// the Copy text; an empty field where a pass has no value. Nothing when memory runs out.
+std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                      OutputUnit unit) noexcept;
+
+}  // namespace vantrel

@@ -1,0 +1,171 @@
+// Passes (the recordings kept), their store and their statistics. Pure; UI thread.
+#include "core/passes.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/measurement_math.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr double kAxisToleranceDegrees = 20.0;
+
+// Welford's running mean and squared deviations: one pass over the values, no buffer, and no
+// cancellation when the values are large and close together (DPI figures are).
+class RunningSummary {
+public:
+    void add(double value) noexcept {
+        ++n_;
+        const double delta = value - mean_;
+        mean_ += delta / static_cast<double>(n_);
+        squares_ += delta * (value - mean_);
+    }
+
+    SampleSummary result() const noexcept {
+        SampleSummary s;
+        s.n = n_;
+        s.mean = mean_;
+        if (n_ >= 2) s.standard_deviation = std::sqrt(squares_ / static_cast<double>(n_ - 1));
+        return s;
+    }
+
+private:
+    std::uint32_t n_ = 0;
+    double mean_ = 0.0;
+    double squares_ = 0.0;
+};
+
+}  // namespace
+
+double direction_degrees(double total_x, double total_y) noexcept {
+    // Screen y grows downwards; 0.0 - y keeps a zero y positive so a move left reads 180.
+    double degrees = std::atan2(0.0 - total_y, total_x) * (180.0 / std::numbers::pi);
+    if (degrees <= -180.0) degrees += 360.0;
+    return degrees;
+}
+
+std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
+                              std::int64_t start_ticks, std::int64_t stop_ticks,
+                              const BatchStamps& batches, std::int64_t ticks_per_second,
+                              std::int32_t calibration_distance_cm) noexcept {
+    if (total_x == 0.0 && total_y == 0.0) return std::nullopt;
+    Pass pass;
+    pass.mode = mode;
+    pass.total_x = total_x;
+    pass.total_y = total_y;
+    pass.length = measured_distance_counts(total_x, total_y);
+    pass.direction_degrees = direction_degrees(total_x, total_y);
+    if (ticks_per_second > 0 && stop_ticks > start_ticks) {
+        pass.duration_seconds = static_cast<double>(stop_ticks - start_ticks) /
+                                static_cast<double>(ticks_per_second);
+    }
+    pass.report_count = batches.reports;
+    pass.rate = estimate_report_rate(batches, ticks_per_second);
+    pass.calibration_distance_cm = calibration_distance_cm;
+    return pass;
+}
+
+double calibrated_dpi(const Pass& pass) noexcept {
+    // Same order as the calibration view: the quotient first, then times the length.
+    if (pass.calibration_distance_cm <= 0) return 0.0;
+    return pass.length * (2.54 / static_cast<double>(pass.calibration_distance_cm));
+}
+
+double dpi_deviation_percent(const Pass& pass, std::int32_t reference_dpi) noexcept {
+    return (calibrated_dpi(pass) / static_cast<double>(reference_dpi) - 1.0) * 100.0;
+}
+
+bool is_horizontal(double direction) noexcept {
+    const double off = std::fabs(direction);
+    return off <= kAxisToleranceDegrees || off >= 180.0 - kAxisToleranceDegrees;
+}
+
+bool is_vertical(double direction) noexcept {
+    return std::fabs(std::fabs(direction) - 90.0) <= kAxisToleranceDegrees;
+}
+
+std::uint32_t PassStore::add(const Pass& pass) noexcept {
+    std::size_t slot;
+    if (count_ < kCapacity) {
+        slot = (oldest_ + count_) % kCapacity;
+        ++count_;
+    } else {
+        slot = oldest_;
+        oldest_ = (oldest_ + 1) % kCapacity;
+    }
+    slots_[slot] = pass;
+    slots_[slot].number = next_number_;
+    return next_number_++;
+}
+
+const Pass& PassStore::newest(std::size_t index) const noexcept {
+    return slots_[(oldest_ + count_ - 1 - index) % kCapacity];
+}
+
+std::size_t PassStore::copy_newest_first(std::span<Pass> out) const noexcept {
+    const std::size_t n = out.size() < count_ ? out.size() : count_;
+    for (std::size_t i = 0; i < n; ++i) out[i] = newest(i);
+    return n;
+}
+
+std::size_t PassStore::remove(std::span<const std::uint32_t> numbers) noexcept {
+    // Compacts in place, oldest first: the write position never overtakes the read position.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Pass& pass = slots_[(oldest_ + i) % kCapacity];
+        bool selected = false;
+        for (const std::uint32_t number : numbers) selected = selected || number == pass.number;
+        if (selected) continue;
+        slots_[(oldest_ + kept) % kCapacity] = pass;
+        ++kept;
+    }
+    const std::size_t removed = count_ - kept;
+    count_ = kept;
+    return removed;
+}
+
+void PassStore::clear() noexcept {
+    oldest_ = 0;
+    count_ = 0;
+    next_number_ = 1;
+}
+
+std::optional<double> SampleSummary::spread_percent() const noexcept {
+    if (!standard_deviation || mean == 0.0) return std::nullopt;
+    return *standard_deviation / mean * 100.0;
+}
+
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexcept {
+    RunningSummary all, x_axis, y_axis;
+    for (const Pass& pass : passes) {
+        if (pass.mode != MeasureMode::calibration) continue;
+        const double dpi = calibrated_dpi(pass);
+        all.add(dpi);
+        if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
+        if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
+    }
+    CalibrationStatistics s;
+    s.all = all.result();
+    s.x_axis = x_axis.result();
+    s.y_axis = y_axis.result();
+    if (s.x_axis.n > 0 && s.y_axis.n > 0 && s.y_axis.mean != 0.0) {
+        s.x_to_y_ratio = s.x_axis.mean / s.y_axis.mean;
+    }
+    return s;
+}
+
+MeasurementStatistics measurement_statistics(std::span<const Pass> passes,
+                                             std::int32_t reference_dpi,
+                                             OutputUnit unit) noexcept {
+    RunningSummary x, y;
+    for (const Pass& pass : passes) {
+        if (pass.mode != MeasureMode::measurement) continue;
+        x.add(counts_to_unit(pass.total_x, reference_dpi, unit));
+        y.add(counts_to_unit(pass.total_y, reference_dpi, unit));
+    }
+    return MeasurementStatistics{x.result(), y.result()};
+}
+
+}  // namespace vantrel

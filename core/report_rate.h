@@ -1,0 +1,44 @@
+// Report-rate estimate of a pass from the stamped batches of mouse records. Pure; any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vantrel {
+
+// What is known about a run of batches, each batch being the mouse records with movement that
+// one read returned, stamped with the performance counter. Plain integers only, so a window of
+// batches can be kept by the mouse listener and handed over as a copy; two consecutive windows
+// merge into one without losing the gap between them. Zero means "no batch yet".
+struct BatchStamps {
+    std::uint64_t batches = 0;
+    std::uint64_t reports = 0;        // records with movement, all batches
+    std::uint64_t first_reports = 0;  // records in the first batch
+    std::int64_t first_stamp = 0;     // ticks
+    std::int64_t last_stamp = 0;
+    std::int64_t largest_gap = 0;     // ticks between two consecutive batches
+
+    void add_batch(std::int64_t stamp, std::uint32_t batch_reports) noexcept;
+    // Appends a window whose batches all came after this one's.
+    void merge(const BatchStamps& later) noexcept;
+    void clear() noexcept { *this = BatchStamps{}; }
+};
+
+inline constexpr std::uint64_t kMinRateReports = 20;
+inline constexpr std::uint32_t kCommonReportRates[] = {125, 250, 500, 1000, 2000, 4000, 8000};
+
+struct ReportRate {
+    double hertz = 0.0;
+    double uncertainty_percent = 0.0;  // largest gap / span
+    std::uint32_t nearest_common_hertz = 0;
+};
+
+// The common rate r with the smallest max(hertz / r, r / hertz); the lower one on a tie.
+std::uint32_t nearest_common_rate(double hertz) noexcept;
+
+// Reports after the first batch over the time from the first batch to the last. Nothing under
+// kMinRateReports reports, under a quarter of a second, or without a positive frequency.
+std::optional<ReportRate> estimate_report_rate(const BatchStamps& stamps,
+                                               std::int64_t ticks_per_second) noexcept;
+
+}  // namespace vantrel
