@@ -1,0 +1,204 @@
+#include "core/pass_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kTicksPerMs = kTicksPerSecond / 1000;
+
+template <std::size_t Capacity>
+std::wstring text_of(const FixedText<Capacity>& t) {
+    EXPECT_LT(t.length, Capacity);
+    EXPECT_EQ(t.text[t.length], L'\0');
+    return std::wstring(t.view());
+}
+
+// Over 254 cm the DPI is the length in counts / 100.
+Pass calibration_pass(double dpi, double direction = 0.0) {
+    Pass p;
+    p.mode = MeasureMode::calibration;
+    p.calibration_distance_cm = 254;
+    p.length = dpi * 100.0;
+    p.total_x = p.length;
+    p.direction_degrees = direction;
+    return p;
+}
+
+Pass measurement_pass(double x, double y) {
+    Pass p;
+    p.total_x = x;
+    p.total_y = y;
+    p.length = measured_distance_counts(x, y);
+    return p;
+}
+
+// 21 batches of 18 reports, 25 ms apart: 360 reports after the first over 0.5 s.
+BatchStamps batches_at_720_hz() {
+    BatchStamps s;
+    for (int i = 0; i <= 20; ++i) s.add_batch(i * 25 * kTicksPerMs, 18);
+    return s;
+}
+
+Pass captured(MeasureMode mode, double x, double y, double seconds, const BatchStamps& batches) {
+    return *make_pass(mode, x, y, 0, static_cast<std::int64_t>(seconds * kTicksPerSecond),
+                      batches, kTicksPerSecond, 254);
+}
+
+// Four passes as the store hands them out, newest first: two calibration, two measurement.
+std::vector<Pass> four_passes() {
+    PassStore store;
+    store.add(captured(MeasureMode::measurement, -1, 0, 0.25, {}));
+    store.add(captured(MeasureMode::measurement, 4000, -800, 0.5, {}));
+    store.add(captured(MeasureMode::calibration, 160003, 0, 2.0, {}));
+    store.add(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()));
+    std::vector<Pass> passes(store.size());
+    store.copy_newest_first(passes);
+    return passes;
+}
+
+TEST(PassText, summary_lines) {
+    struct Case {
+        const char* name;
+        std::vector<Pass> passes;
+        MeasureMode mode;
+        std::int32_t reference_dpi;
+        OutputUnit unit;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"one calibration pass", {calibration_pass(1598.2)}, MeasureMode::calibration, 800,
+         OutputUnit::cm, L"1 pass \u00B7 1598.20 DPI"},
+        {"calibration spread",
+         {calibration_pass(1593.62), calibration_pass(1598.62), calibration_pass(1598.62),
+          calibration_pass(1603.62, 90)},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"4 passes \u00B7 1598.62 DPI \u00B1 0.3 %"},
+        {"one measurement pass", {measurement_pass(3012, 10)}, MeasureMode::measurement, 254,
+         OutputUnit::cm, L"1 pass \u00B7 X 30.120 cm"},
+        {"measurement spread",
+         {measurement_pass(2999.9, 10), measurement_pass(3012, -10), measurement_pass(3024.1, 0),
+          calibration_pass(100)},
+         MeasureMode::measurement, 254, OutputUnit::cm, L"3 passes \u00B7 X 30.120 \u00B1 0.121 cm"},
+        {"y larger in magnitude", {measurement_pass(100, -5000), measurement_pass(120, -5020)},
+         MeasureMode::measurement, 254, OutputUnit::cm, L"2 passes \u00B7 Y -50.100 \u00B1 0.141 cm"},
+        {"raw counts", {measurement_pass(3012, 0)}, MeasureMode::measurement, 254, OutputUnit::raw,
+         L"1 pass \u00B7 X 3012.000 raw"},
+        {"no pass of the mode", {measurement_pass(3012, 0)}, MeasureMode::calibration, 800,
+         OutputUnit::cm, L""},
+        {"no pass at all", {}, MeasureMode::measurement, 800, OutputUnit::cm, L""},
+    };
+    for (const Case& c : cases) {
+        const SummaryText t = format_summary(c.passes, c.mode, c.reference_dpi, c.unit);
+        EXPECT_EQ(text_of(t), c.text) << c.name;
+    }
+}
+
+TEST(PassText, list_row_of_a_calibration_pass) {
+    const Pass p = four_passes()[0];
+    const PassRowTexts row = format_pass_row(p, 800, OutputUnit::cm);
+    EXPECT_EQ(text_of(row.number), L"4");
+    EXPECT_EQ(text_of(row.mode), L"Calibration");
+    EXPECT_EQ(text_of(row.x), L"0.000 cm");
+    EXPECT_EQ(text_of(row.y), L"-507.432 cm");
+    EXPECT_EQ(text_of(row.length), L"507.432 cm");
+    EXPECT_EQ(text_of(row.direction), L"90.0\u00B0");
+    EXPECT_EQ(text_of(row.calibrated_dpi), L"1598.21 DPI");
+    EXPECT_EQ(text_of(row.deviation), L"99.8 %");
+    EXPECT_EQ(text_of(row.rate), L"720 Hz \u00B1 5.0 % (1000 Hz)");
+    // The unit and reference DPI in force convert the distances and the deviation.
+    const PassRowTexts inch = format_pass_row(p, 1600, OutputUnit::inch);
+    EXPECT_EQ(text_of(inch.y), L"-99.888 inch");
+    EXPECT_EQ(text_of(inch.deviation), L"-0.1 %");
+}
+
+TEST(PassText, list_row_of_a_measurement_pass_leaves_dpi_and_rate_empty) {
+    const PassRowTexts row = format_pass_row(four_passes()[3], 800, OutputUnit::mm);
+    EXPECT_EQ(text_of(row.number), L"1");
+    EXPECT_EQ(text_of(row.mode), L"Measurement");
+    EXPECT_EQ(text_of(row.x), L"-0.032 mm");
+    EXPECT_EQ(text_of(row.y), L"0.000 mm");
+    EXPECT_EQ(text_of(row.direction), L"180.0\u00B0");
+    EXPECT_FALSE(row.calibrated_dpi.has_value());
+    EXPECT_FALSE(row.deviation.has_value());
+    EXPECT_FALSE(row.rate.has_value());
+}
+
+TEST(PassText, directions_round_inside_their_range_without_negative_zero) {
+    struct Case {
+        double degrees;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {-179.97, L"180.0\u00B0"}, {180, L"180.0\u00B0"}, {-0.04, L"0.0\u00B0"},
+        {-90, L"-90.0\u00B0"},     {20, L"20.0\u00B0"},   {-179.94, L"-179.9\u00B0"},
+    };
+    for (const Case& c : cases) {
+        Pass p = measurement_pass(1, 0);
+        p.direction_degrees = c.degrees;
+        EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).direction), c.text) << c.degrees;
+    }
+}
+
+const char* const kHeader =
+    "Number\tMode\tX (cm)\tY (cm)\tLength (cm)\tDirection (deg)\tDuration (s)\tReports\t"
+    "Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
+    "Nearest common rate (Hz)\r\n";
+const char* const kRows =
+    "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t1000\r\n"
+    "3\tCalibration\t508.010\t0.000\t508.010\t0.0\t2.000\t0\t254\t1600.03\t100.0\t\t\t\r\n"
+    "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t0\t\t\t\t\t\t\r\n"
+    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\r\n";
+
+std::string tabs_to_commas(std::string s) {
+    for (char& c : s) c = c == '\t' ? ',' : c;
+    return s;
+}
+
+TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) {
+    const std::string expected = std::string(kHeader) + kRows +
+                                 "\r\n"
+                                 "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
+                                 "Calibrated DPI\t2\t1599.12\t1.29\t0.1\r\n"
+                                 "X-axis DPI\t1\t1600.03\t\t\r\n"
+                                 "Y-axis DPI\t1\t1598.21\t\t\r\n"
+                                 "X/Y DPI ratio\t\t1.0011\t\t\r\n"
+                                 "X (cm)\t2\t6.348\t8.983\t\r\n"
+                                 "Y (cm)\t2\t-1.270\t1.796\t\r\n";
+    const std::optional<std::wstring> copy = format_copy_text(four_passes(), 800, OutputUnit::cm);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, std::wstring(expected.begin(), expected.end()));
+
+    // Only the selected passes, and only their statistics.
+    const std::vector<Pass> all = four_passes();
+    const std::optional<std::wstring> one = format_copy_text(std::span(all.data() + 2, 1), 800, OutputUnit::cm);
+    ASSERT_TRUE(one);
+    const std::string one_expected =
+        std::string(kHeader) + "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t0\t\t\t\t\t\t\r\n"
+        "\r\n"
+        "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
+        "X (cm)\t1\t12.700\t\t\r\n"
+        "Y (cm)\t1\t-2.540\t\t\r\n";
+    EXPECT_EQ(*one, std::wstring(one_expected.begin(), one_expected.end()));
+}
+
+TEST(PassText, csv_has_the_same_columns_as_copy) {
+    const std::optional<std::string> csv = format_csv(four_passes(), 800, OutputUnit::cm);
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(*csv, tabs_to_commas(std::string(kHeader) + kRows));
+
+    const std::optional<std::string> empty_raw = format_csv({}, 800, OutputUnit::raw);
+    ASSERT_TRUE(empty_raw);
+    EXPECT_EQ(*empty_raw,
+              "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
+              "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),"
+              "Rate uncertainty (%),Nearest common rate (Hz)\r\n");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,224 @@
+#include "core/passes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+// Over 254 cm the DPI is the length in counts / 100, so the cases read in round numbers.
+Pass calibration_pass(double dpi, double direction) {
+    Pass p;
+    p.mode = MeasureMode::calibration;
+    p.calibration_distance_cm = 254;
+    p.length = dpi * 100.0;
+    p.total_x = p.length;
+    p.direction_degrees = direction;
+    return p;
+}
+
+Pass measurement_pass(double x, double y) {
+    return *make_pass(MeasureMode::measurement, x, y, 0, kTicksPerSecond, BatchStamps{},
+                      kTicksPerSecond, 10);
+}
+
+TEST(Passes, direction_is_counter_clockwise_on_screen_with_up_positive) {
+    struct Case {
+        double x, y, degrees;
+    };
+    const Case cases[] = {
+        {5, 0, 0},     {0, -5, 90},    {-5, 0, 180},  {-5, -0.0, 180}, {0, 5, -90},
+        {3, -3, 45},   {-3, 3, -135},  {-3, -3, 135}, {3, 3, -45},     {1000, -1, 0.0572957},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(direction_degrees(c.x, c.y), c.degrees, 1e-6) << c.x << ", " << c.y;
+    }
+}
+
+TEST(Passes, recording_without_movement_leaves_no_pass) {
+    EXPECT_FALSE(make_pass(MeasureMode::calibration, 0.0, 0.0, 0, kTicksPerSecond, BatchStamps{},
+                           kTicksPerSecond, 10));
+    EXPECT_TRUE(make_pass(MeasureMode::calibration, 0.0, -1.0, 0, kTicksPerSecond, BatchStamps{},
+                          kTicksPerSecond, 10));
+}
+
+TEST(Passes, pass_holds_totals_length_direction_duration_reports_and_rate) {
+    BatchStamps batches;
+    for (int ms = 0; ms <= 500; ++ms) batches.add_batch(ms * (kTicksPerSecond / 1000), 1);
+    const std::optional<Pass> p = make_pass(MeasureMode::calibration, 3000, -4000, 20'000'000,
+                                            35'000'000, batches, kTicksPerSecond, 10);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->number, 0u);
+    EXPECT_EQ(p->mode, MeasureMode::calibration);
+    EXPECT_EQ(p->total_x, 3000.0);
+    EXPECT_EQ(p->total_y, -4000.0);
+    EXPECT_EQ(p->length, 5000.0);
+    EXPECT_NEAR(p->direction_degrees, 53.130102, 1e-6);
+    EXPECT_DOUBLE_EQ(p->duration_seconds, 1.5);
+    EXPECT_EQ(p->report_count, 501u);
+    ASSERT_TRUE(p->rate);
+    EXPECT_DOUBLE_EQ(p->rate->hertz, 1000.0);
+    EXPECT_EQ(p->calibration_distance_cm, 10);
+    // 5000 counts over 10 cm, as the calibration view computes it.
+    EXPECT_DOUBLE_EQ(calibrated_dpi(*p), 1270.0);
+    EXPECT_NEAR(dpi_deviation_percent(*p, 1000), 27.0, 1e-9);
+    EXPECT_NEAR(dpi_deviation_percent(*p, 1600), -20.625, 1e-9);
+}
+
+TEST(Passes, axes_take_directions_within_twenty_degrees_inclusive) {
+    struct Case {
+        double degrees;
+        bool horizontal, vertical;
+    };
+    const Case cases[] = {
+        {0, true, false},       {20, true, false},        {-20, true, false},
+        {20.000001, false, false}, {-20.000001, false, false}, {45, false, false},
+        {160, true, false},     {-160, true, false},      {159.999999, false, false},
+        {180, true, false},     {70, false, true},        {110, false, true},
+        {-70, false, true},     {-110, false, true},      {90, false, true},
+        {-90, false, true},     {69.999999, false, false}, {110.000001, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_horizontal(c.degrees), c.horizontal) << c.degrees;
+        EXPECT_EQ(is_vertical(c.degrees), c.vertical) << c.degrees;
+    }
+}
+
+TEST(PassStore, numbers_from_one_and_keeps_the_newest_hundred) {
+    PassStore store;
+    for (int i = 1; i <= 250; ++i) {
+        EXPECT_EQ(store.add(measurement_pass(i, 0)), static_cast<std::uint32_t>(i));
+    }
+    ASSERT_EQ(store.size(), PassStore::kCapacity);
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        EXPECT_EQ(store.newest(i).number, 250u - i);
+        EXPECT_EQ(store.newest(i).total_x, 250.0 - static_cast<double>(i));
+    }
+    Pass out[3];
+    EXPECT_EQ(store.copy_newest_first(out), 3u);
+    EXPECT_EQ(out[0].number, 250u);
+    EXPECT_EQ(out[2].number, 248u);
+}
+
+TEST(PassStore, deletes_selected_passes_and_numbering_goes_on) {
+    PassStore store;
+    for (int i = 1; i <= 130; ++i) store.add(measurement_pass(i, 0));  // wrapped: oldest is 31
+    const std::uint32_t selected[] = {31, 77, 130, 500};
+    EXPECT_EQ(store.remove(selected), 3u);
+    ASSERT_EQ(store.size(), 97u);
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t i = 0; i < store.size(); ++i) numbers.push_back(store.newest(i).number);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t n = 129; n >= 32; --n) {
+        if (n != 77) expected.push_back(n);
+    }
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(store.add(measurement_pass(1, 1)), 131u);
+    EXPECT_EQ(store.newest(0).number, 131u);
+    EXPECT_EQ(store.newest(1).number, 129u);
+}
+
+TEST(PassStore, clear_empties_and_numbers_from_one_again) {
+    PassStore store;
+    for (int i = 1; i <= 5; ++i) store.add(measurement_pass(i, 0));
+    store.clear();
+    EXPECT_TRUE(store.empty());
+    EXPECT_EQ(store.add(measurement_pass(7, 0)), 1u);
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(store.newest(0).total_x, 7.0);
+}
+
+void expect_summary(const SampleSummary& s, std::uint32_t n, double mean,
+                    std::optional<double> sd, const char* what) {
+    EXPECT_EQ(s.n, n) << what;
+    if (n == 0) return;
+    EXPECT_NEAR(s.mean, mean, 1e-9) << what;
+    ASSERT_EQ(s.standard_deviation.has_value(), sd.has_value()) << what;
+    if (sd) {
+        EXPECT_NEAR(*s.standard_deviation, *sd, 1e-9) << what;
+    }
+}
+
+// The textbook formula, apart from the running one the program uses.
+double two_pass_sd(std::vector<double> values) {
+    double mean = 0.0;
+    for (const double v : values) mean += v;
+    mean /= static_cast<double>(values.size());
+    double squares = 0.0;
+    for (const double v : values) squares += (v - mean) * (v - mean);
+    return std::sqrt(squares / static_cast<double>(values.size() - 1));
+}
+
+TEST(PassStatistics, calibration_overall_and_by_axis) {
+    struct Case {
+        const char* name;
+        std::vector<Pass> passes;
+        SampleSummary all, x, y;
+        std::optional<double> ratio;
+    };
+    const double sd_4 = std::sqrt(20.0 / 3.0);  // 1596, 1598, 1600, 1602 around 1599
+    const Case cases[] = {
+        {"one pass: no spread", {calibration_pass(1598.2, 0)}, {1, 1598.2, std::nullopt},
+         {1, 1598.2, std::nullopt}, {}, std::nullopt},
+        {"all on the x axis",
+         {calibration_pass(1596, 0), calibration_pass(1598, 180), calibration_pass(1600, -3),
+          calibration_pass(1602, 177)},
+         {4, 1599, sd_4}, {4, 1599, sd_4}, {}, std::nullopt},
+        {"all on the y axis", {calibration_pass(1500, 90), calibration_pass(1510, -90)},
+         {2, 1505, std::sqrt(50.0)}, {}, {2, 1505, std::sqrt(50.0)}, std::nullopt},
+        {"exactly 20 degrees off each axis, and one in between",
+         {calibration_pass(1600, 20), calibration_pass(1610, -160), calibration_pass(1605, 0),
+          calibration_pass(1500, 110), calibration_pass(1510, -70), calibration_pass(2000, 45)},
+         {6, 9825.0 / 6.0, two_pass_sd({1600, 1610, 1605, 1500, 1510, 2000})}, {3, 1605, 5.0}, {2, 1505, std::sqrt(50.0)},
+         1605.0 / 1505.0},
+        {"measurement passes do not count",
+         {measurement_pass(5000, 0), calibration_pass(1600, 90)}, {1, 1600, std::nullopt}, {},
+         {1, 1600, std::nullopt}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CalibrationStatistics s = calibration_statistics(c.passes);
+        expect_summary(s.all, c.all.n, c.all.mean, c.all.standard_deviation, c.name);
+        expect_summary(s.x_axis, c.x.n, c.x.mean, c.x.standard_deviation, c.name);
+        expect_summary(s.y_axis, c.y.n, c.y.mean, c.y.standard_deviation, c.name);
+        ASSERT_EQ(s.x_to_y_ratio.has_value(), c.ratio.has_value()) << c.name;
+        if (c.ratio) {
+            EXPECT_NEAR(*s.x_to_y_ratio, *c.ratio, 1e-12) << c.name;
+        }
+    }
+}
+
+TEST(PassStatistics, spread_is_deviation_over_mean_and_absent_for_one_pass) {
+    const Pass four[] = {calibration_pass(1596, 0), calibration_pass(1598, 0),
+                         calibration_pass(1600, 0), calibration_pass(1602, 0)};
+    const std::optional<double> spread = calibration_statistics(four).all.spread_percent();
+    ASSERT_TRUE(spread);
+    EXPECT_NEAR(*spread, std::sqrt(20.0 / 3.0) / 1599.0 * 100.0, 1e-12);
+    EXPECT_FALSE(calibration_statistics(std::span(four, 1)).all.spread_percent());
+
+    const Pass same[] = {calibration_pass(800, 0), calibration_pass(800, 0)};
+    ASSERT_TRUE(calibration_statistics(same).all.spread_percent());
+    EXPECT_EQ(*calibration_statistics(same).all.spread_percent(), 0.0);
+}
+
+TEST(PassStatistics, measurement_in_the_current_unit) {
+    const Pass passes[] = {measurement_pass(4000, -800), measurement_pass(4100, -800),
+                           measurement_pass(3900, -800), calibration_pass(1600, 0)};
+    // At 800 DPI: 12.7, 13.0175 and 12.3825 cm; -2.54 cm three times.
+    const MeasurementStatistics cm = measurement_statistics(passes, 800, OutputUnit::cm);
+    expect_summary(cm.x, 3, 12.7, 0.3175, "x in cm");
+    expect_summary(cm.y, 3, -2.54, 0.0, "y in cm");
+    const MeasurementStatistics raw = measurement_statistics(passes, 800, OutputUnit::raw);
+    expect_summary(raw.x, 3, 4000, 100, "x raw");
+    const MeasurementStatistics one = measurement_statistics(std::span(passes, 1), 800, OutputUnit::mm);
+    expect_summary(one.x, 1, 127, std::nullopt, "one pass in mm");
+    EXPECT_EQ(measurement_statistics(std::span(passes + 3, 1), 800, OutputUnit::cm).x.n, 0u);
+}
+
+}  // namespace
+}  // namespace vantrel
