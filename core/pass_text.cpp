@@ -36,7 +36,8 @@ Field number_field(double value, int decimals) noexcept {
     return f;
 }
 
-Field integer_field(std::uint64_t value) noexcept {
+template <class Integer>
+Field integer_field(Integer value) noexcept {
     Field f;
     const std::to_chars_result r = std::to_chars(f.text, f.text + sizeof f.text - 1, value);
     if (r.ec == std::errc{}) f.length = static_cast<std::size_t>(r.ptr - f.text);
@@ -136,7 +137,7 @@ Row pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noex
     row[6] = number_field(pass.duration_seconds, 3);
     row[7] = integer_field(pass.report_count);
     if (pass.mode == MeasureMode::calibration) {
-        row[8] = integer_field(static_cast<std::uint64_t>(pass.calibration_distance_cm));
+        row[8] = integer_field(pass.calibration_distance_cm);
         row[9] = number_field(calibrated_dpi(pass), 2);
         row[10] = number_field(dpi_deviation_percent(pass, reference_dpi), 1);
     }

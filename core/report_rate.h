@@ -10,6 +10,8 @@ namespace vantrel {
 // one read returned, stamped with the performance counter. Plain integers only, so a window of
 // batches can be kept by the mouse listener and handed over as a copy; two consecutive windows
 // merge into one without losing the gap between them. Zero means "no batch yet".
+// A pass's window is cleared at the step that starts it, merges what each later step takes and
+// drops what the stopping step takes: batches at those two steps straddle the key press.
 struct BatchStamps {
     std::uint64_t batches = 0;
     std::uint64_t reports = 0;        // records with movement, all batches
