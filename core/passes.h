@@ -16,9 +16,9 @@ namespace vantrel {
 struct Pass {
     std::uint32_t number = 0;  // from 1 since start or the last clear; given by PassStore::add
     MeasureMode mode = MeasureMode::measurement;
-    double total_x = 0.0;  // counts; raw input y grows downwards
+    double total_x = 0.0;            // counts; raw input y grows downwards
     double total_y = 0.0;
-    double length = 0.0;           // counts, straight line
+    double length = 0.0;             // counts, straight line
     double direction_degrees = 0.0;  // (-180, 180], counter-clockwise on screen, up = +90
     double duration_seconds = 0.0;
     std::uint64_t report_count = 0;
