@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint16_t kF1 = 0x70;
 
-// Static like the program's own instance: 24 KiB that a step must never copy or allocate.
+// Static like the program's own instances: 24 KiB together that a step must never copy or allocate.
 constinit RecordingState g_state{};
 constinit InputHandoff g_input{};
 

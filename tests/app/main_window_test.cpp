@@ -83,7 +83,7 @@ TEST_F(MainWindow, is_created_with_its_class_title_client_size_and_attached_stat
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->hwnd, hwnd);
     EXPECT_TRUE(state->attached);
-    EXPECT_EQ(state->menu, nullptr);
+    EXPECT_FALSE(state->menu);
     EXPECT_NE(GetMenu(hwnd), nullptr);
     EXPECT_EQ(state->settings, &settings_);
     EXPECT_EQ(state->dpi, GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : 96u);
