@@ -21,8 +21,8 @@ void render_main_window_frame(HWND main_window, const MSG& msg, bool dirty, cons
     if (state == nullptr || state->settings == nullptr) {
         return;
     }
-    const FrameWindow window{main_window, state->hwnd, state->dpi, state->in_size_move, state->minimized, state->needs_redraw,
-                             state->graphics};
+    const FrameWindow window{main_window, state->hwnd, state->dpi, state->in_size_move, state->minimized,
+                             state->needs_redraw, state->graphics};
     render_frame(window, page_inputs(*state), msg, dirty, recording, finish);
 }
 

@@ -161,7 +161,7 @@ void measure_key_badge(MainWindowState& state) noexcept {
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
     const auto length = static_cast<UINT32>(std::max(state.key_name_length, 0));
     if (FAILED(graphics.dwrite_factory->CreateTextLayout(state.key_name, length, graphics.badge_format.Get(),
-                                                      kKeyBadgeLayoutWidth, kKeyBadgeLayoutHeight, &layout))) {
+                                                         kKeyBadgeLayoutWidth, kKeyBadgeLayoutHeight, &layout))) {
         return;
     }
     DWRITE_TEXT_METRICS metrics{};

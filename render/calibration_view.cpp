@@ -6,14 +6,16 @@
 
 namespace vantrel {
 
-void draw_calibration_view(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot) noexcept {
+void draw_calibration_view(GraphicsResources& graphics, const PageInputs& page,
+                           const FrameSnapshot& snapshot) noexcept {
     const AppSettings& settings = page.settings;
     HeaderLayout header;
     if (!draw_header(graphics, page, snapshot, L"Mouse DPI Calibration", header)) {
         return;
     }
     const double measured_counts = measured_distance_counts(snapshot.total_x, snapshot.total_y);
-    const double calibration_counts = calibration_distance_counts(settings.calibration_distance_cm, settings.reference_dpi);
+    const double calibration_counts =
+        calibration_distance_counts(settings.calibration_distance_cm, settings.reference_dpi);
     const CalibrationGeometry g = compute_calibration_geometry(header);
 
     draw_line(graphics, g.split_line);
@@ -23,10 +25,10 @@ void draw_calibration_view(GraphicsResources& graphics, const PageInputs& page, 
     }
 
     draw_line(graphics, g.lower_divider);
-    draw_value_column(graphics, settings, g.calibration_column, L"CALIBRATION DISTANCE", graphics.calibration_values[0],
-                         calibration_counts);
+    draw_value_column(graphics, settings, g.calibration_column, L"CALIBRATION DISTANCE",
+                      graphics.calibration_values[0], calibration_counts);
     draw_value_column(graphics, settings, g.measured_column, L"MEASURED DISTANCE", graphics.calibration_values[1],
-                         measured_counts);
+                      measured_counts);
 }
 
 }  // namespace vantrel

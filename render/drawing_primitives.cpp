@@ -34,8 +34,8 @@ static_assert(DpiLayoutCache::kCapacity >= DpiText::kCapacity);
 HRESULT create_value_layout(GraphicsResources& graphics, std::wstring_view text, float box_width, float box_height,
                             Microsoft::WRL::ComPtr<IDWriteTextLayout>& layout) noexcept {
     return graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()),
-                                                  graphics.value_format.Get(), box_width > 1.0f ? box_width : 1.0f,
-                                                  box_height > 1.0f ? box_height : 1.0f, layout.GetAddressOf());
+                                                     graphics.value_format.Get(), box_width > 1.0f ? box_width : 1.0f,
+                                                     box_height > 1.0f ? box_height : 1.0f, layout.GetAddressOf());
 }
 
 template <std::size_t Capacity>
@@ -64,15 +64,16 @@ D2D1_RECT_F to_d2d_rect(const LayoutRect& rect) noexcept {
 }
 
 void draw_line(GraphicsResources& graphics, const LayoutLine& line) noexcept {
-    graphics.device.render_target->DrawLine(D2D1_POINT_2F{line.from.x, line.from.y}, D2D1_POINT_2F{line.to.x, line.to.y},
-                                  graphics.device.card_border_brush.Get(), 1.0f, nullptr);
+    graphics.device.render_target->DrawLine(D2D1_POINT_2F{line.from.x, line.from.y},
+                                            D2D1_POINT_2F{line.to.x, line.to.y},
+                                            graphics.device.card_border_brush.Get(), 1.0f, nullptr);
 }
 
 void draw_plain_text(GraphicsResources& graphics, std::wstring_view text, IDWriteTextFormat* format, ID2D1Brush* brush,
                      const LayoutRect& box) noexcept {
     const D2D1_RECT_F rect = to_d2d_rect(box);
     graphics.device.render_target->DrawText(text.data(), static_cast<UINT32>(text.size()), format, &rect, brush,
-                                  D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+                                            D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
 }
 
 void draw_label(GraphicsResources& graphics, std::wstring_view text, const LayoutRect& box) noexcept {
@@ -80,14 +81,16 @@ void draw_label(GraphicsResources& graphics, std::wstring_view text, const Layou
 }
 
 void draw_value_layout(GraphicsResources& graphics, IDWriteTextLayout* layout, const LayoutRect& box) noexcept {
-    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout, graphics.device.primary_text_brush.Get(),
-                                        D2D1_DRAW_TEXT_OPTIONS_CLIP);
+    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout,
+                                                  graphics.device.primary_text_brush.Get(),
+                                                  D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
 void draw_value_column(GraphicsResources& graphics, const AppSettings& settings, const ValueColumn& column,
                        std::wstring_view label, ValueLayoutCache& cache, double counts) noexcept {
     draw_label(graphics, label, column.label);
-    if (SUCCEEDED(update_value_layout(graphics, settings, cache, counts, column.value.width(), column.value.height()))) {
+    if (SUCCEEDED(
+            update_value_layout(graphics, settings, cache, counts, column.value.width(), column.value.height()))) {
         draw_value_layout(graphics, cache.layout.Get(), column.value);
     }
 }
@@ -112,7 +115,8 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     }
     header = page->header;
 
-    draw_plain_text(graphics, title, graphics.title_format.Get(), graphics.device.primary_text_brush.Get(), page->title);
+    draw_plain_text(graphics, title, graphics.title_format.Get(), graphics.device.primary_text_brush.Get(),
+                    page->title);
     draw_card(graphics, header.main_card, kMainCardRadius);
 
     const D2D1_COLOR_F badge_fill = to_colour(snapshot.recording ? kBadgeFillRecording : kBadgeFillIdle);
@@ -124,7 +128,8 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     target->FillRoundedRectangle(&badge, graphics.device.badge_fill_brush.Get());
     const D2D1_ELLIPSE dot{D2D1_POINT_2F{page->badge_dot.x, page->badge_dot.y}, kBadgeDotRadius, kBadgeDotRadius};
     target->FillEllipse(&dot, graphics.device.badge_text_brush.Get());
-    draw_plain_text(graphics, snapshot.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"),
+    draw_plain_text(graphics,
+                    snapshot.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"),
                     graphics.badge_format.Get(), graphics.device.badge_text_brush.Get(), page->badge_text);
 
     draw_card(graphics, header.hint_card, kHintCardRadius);
@@ -133,8 +138,8 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     draw_plain_text(graphics, inputs.key_name, graphics.badge_format.Get(),
                     graphics.device.card_fill_brush.Get(), page->key_badge);
 
-    draw_plain_text(graphics, L"Start / stop recording", graphics.hint_title_format.Get(), graphics.device.primary_text_brush.Get(),
-                    page->hint_heading);
+    draw_plain_text(graphics, L"Start / stop recording", graphics.hint_title_format.Get(),
+                    graphics.device.primary_text_brush.Get(), page->hint_heading);
     draw_plain_text(graphics, L"Starting a new recording resets the measurement.", graphics.hint_body_format.Get(),
                     graphics.device.secondary_text_brush.Get(), page->hint_sentence);
     return true;
@@ -171,7 +176,8 @@ HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& sett
         return hr;
     }
 
-    const ValueFit fit = fit_value_text(box_width, box_height, metrics.widthIncludingTrailingWhitespace, metrics.height);
+    const ValueFit fit =
+        fit_value_text(box_width, box_height, metrics.widthIncludingTrailingWhitespace, metrics.height);
     if (fit.shrunk) {
         hr = set_font_size(layout.Get(), fit.number_size, parts.number);
         if (SUCCEEDED(hr)) {

@@ -83,9 +83,9 @@ HRESULT create_device_independent_resources(GraphicsResources& graphics) noexcep
 
     D2D1_FACTORY_OPTIONS options{};
     options.debugLevel = D2D1_DEBUG_LEVEL_NONE;
-    hr = graphics.modules.d2d1_create_factory()(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
-                                                      &options,
-                                                      reinterpret_cast<void**>(graphics.d2d_factory.ReleaseAndGetAddressOf()));
+    hr =
+        graphics.modules.d2d1_create_factory()(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), &options,
+                                               reinterpret_cast<void**>(graphics.d2d_factory.ReleaseAndGetAddressOf()));
     if (FAILED(hr)) {
         return hr;
     }
@@ -142,7 +142,7 @@ HRESULT create_device_resources(GraphicsResources& graphics, HWND hwnd, std::uin
     window_target.pixelSize = pixel_size;
     window_target.presentOptions = D2D1_PRESENT_OPTIONS_NONE;
     HRESULT hr = graphics.d2d_factory->CreateHwndRenderTarget(&target, &window_target,
-                                                           device.render_target.ReleaseAndGetAddressOf());
+                                                              device.render_target.ReleaseAndGetAddressOf());
     if (FAILED(hr)) {
         return hr;
     }
@@ -151,7 +151,8 @@ HRESULT create_device_resources(GraphicsResources& graphics, HWND hwnd, std::uin
 
     for (const BrushSpec& spec : kBrushes) {
         const D2D1_COLOR_F colour = to_colour(spec.colour);
-        hr = device.render_target->CreateSolidColorBrush(&colour, nullptr, (device.*spec.member).ReleaseAndGetAddressOf());
+        hr = device.render_target->CreateSolidColorBrush(&colour, nullptr,
+                                                         (device.*spec.member).ReleaseAndGetAddressOf());
         if (FAILED(hr)) {
             return hr;
         }

@@ -6,7 +6,8 @@
 
 namespace vantrel {
 
-void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot) noexcept {
+void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
+                           const FrameSnapshot& snapshot) noexcept {
     const AppSettings& settings = page.settings;
     HeaderLayout header;
     if (!draw_header(graphics, page, snapshot, L"Mouse Sensitivity Meter", header)) {
@@ -18,8 +19,10 @@ void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page, 
     if (g.has_upper_divider) {
         draw_line(graphics, g.upper_divider);
     }
-    draw_value_column(graphics, settings, g.x_column, L"X / HORIZONTAL", graphics.measurement_values[0], snapshot.total_x);
-    draw_value_column(graphics, settings, g.y_column, L"Y / VERTICAL", graphics.measurement_values[1], snapshot.total_y);
+    draw_value_column(graphics, settings, g.x_column, L"X / HORIZONTAL", graphics.measurement_values[0],
+                      snapshot.total_x);
+    draw_value_column(graphics, settings, g.y_column, L"Y / VERTICAL", graphics.measurement_values[1],
+                      snapshot.total_y);
 
     draw_line(graphics, g.lower_divider);
     draw_label(graphics, L"REFERENCE DPI", g.reference_dpi_label);
@@ -30,8 +33,8 @@ void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page, 
         draw_plain_text(graphics, dpi_text.view(), graphics.info_format.Get(), graphics.device.primary_text_brush.Get(),
                         g.reference_dpi_value);
     }
-    draw_plain_text(graphics, unit_label(settings.unit), graphics.info_format.Get(), graphics.device.primary_text_brush.Get(),
-                    g.output_unit_value);
+    draw_plain_text(graphics, unit_label(settings.unit), graphics.info_format.Get(),
+                    graphics.device.primary_text_brush.Get(), g.output_unit_value);
 }
 
 }  // namespace vantrel
