@@ -6,7 +6,7 @@
 #include "app/dialog_logic.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
-#include "core/settings.h"
+#include "app/settings_model.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -21,10 +21,7 @@ struct CustomDialog {
     int read_capacity;  // characters, including the terminator: one more than the limit
     EntryRule rule;
     HandleField handle;
-    std::int32_t MainWindowState::*value;
-    std::int32_t MainWindowState::*command;
-    std::uint32_t custom_command;
-    std::int32_t AppSettings::*setting;
+    CustomValue value;
 };
 
 constexpr CustomDialog kCustomDpi{IDC_CUSTOM_DPI_EDIT,
@@ -32,20 +29,14 @@ constexpr CustomDialog kCustomDpi{IDC_CUSTOM_DPI_EDIT,
                                   8,
                                   kReferenceDpiEntry,
                                   &MainWindowState::custom_dpi_dialog,
-                                  &MainWindowState::reference_dpi,
-                                  &MainWindowState::reference_dpi_command,
-                                  CMD_DPI_CUSTOM,
-                                  &AppSettings::reference_dpi};
+                                  CustomValue::reference_dpi};
 
 constexpr CustomDialog kCustomDistance{IDC_CUSTOM_DISTANCE_EDIT,
                                        4,
                                        5,
                                        kCalibrationDistanceEntry,
                                        &MainWindowState::custom_distance_dialog,
-                                       &MainWindowState::calibration_distance_cm,
-                                       &MainWindowState::distance_command,
-                                       CMD_DISTANCE_CUSTOM,
-                                       &AppSettings::calibration_distance_cm};
+                                       CustomValue::calibration_distance};
 
 // The buffer accept_entry reads the edit into.
 constexpr int kMaxReadCapacity = 8;
@@ -144,7 +135,7 @@ INT_PTR InfoDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, 
 
 void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
     MainWindowState* state = stored_state(dialog);
-    if (state == nullptr) {
+    if (state == nullptr || state->settings == nullptr) {
         return;
     }
     wchar_t text[kMaxReadCapacity] = {};
@@ -155,13 +146,9 @@ void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
         select_entry(dialog, kind.edit_id);
         return;
     }
-    const auto custom_command = static_cast<std::int32_t>(kind.custom_command);
-    const bool changed = state->*kind.value != *value || state->*kind.command != custom_command;
-    state->*kind.value = *value;
-    state->*kind.command = custom_command;
-    if (state->settings != nullptr) {
-        state->settings->*kind.setting = *value;
-    }
+    const SettingsModel next = with_custom_value(*state->settings, kind.value, *value);
+    const bool changed = next != *state->settings;
+    *state->settings = next;
     refresh_menu_checks(*state);
     if (changed) {
         state->needs_redraw = true;
@@ -172,13 +159,13 @@ void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
 INT_PTR CustomDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, const CustomDialog& kind) noexcept {
     switch (message) {
     case WM_INITDIALOG: {
-        if (lparam == 0) {
+        const auto* state = reinterpret_cast<const MainWindowState*>(lparam);
+        if (state == nullptr || state->settings == nullptr) {
             DestroyWindow(dialog);
             return TRUE;
         }
         prepare_dialog(dialog, lparam);
-        const auto* state = reinterpret_cast<const MainWindowState*>(lparam);
-        SetDlgItemInt(dialog, kind.edit_id, static_cast<UINT>(state->*kind.value), FALSE);
+        SetDlgItemInt(dialog, kind.edit_id, static_cast<UINT>(custom_value(*state->settings, kind.value)), FALSE);
         SendDlgItemMessageW(dialog, kind.edit_id, EM_LIMITTEXT, kind.text_limit, 0);
         center_on_owner_monitor(dialog, state->hwnd);
         if (GetDlgItem(dialog, kind.edit_id) == nullptr) {

@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
+#include "app/settings_model.h"
+
 namespace vantrel {
 
 struct MainWindowState;
-
-enum class DialogKind { about, instructions, custom_reference_dpi, custom_calibration_distance };
 
 // Brings an open dialog of that kind forward (restoring it when minimised), otherwise creates and
 // shows it. At most one dialog of each kind exists.

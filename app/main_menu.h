@@ -11,8 +11,8 @@ struct MainWindowState;
 // menu cannot be created (nothing is left behind then).
 HMENU build_main_menu() noexcept;
 
-// Moves the four radio checks to the state's mode, reference DPI, unit and distance commands.
-// Does nothing while the window has no menu.
+// Moves the four radio checks to the mode, unit and checked items of the state's settings.
+// Does nothing while the window has no menu or the state no settings.
 void refresh_menu_checks(const MainWindowState& state) noexcept;
 
 }  // namespace vantrel

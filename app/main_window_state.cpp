@@ -4,11 +4,8 @@
 namespace vantrel {
 
 MainWindowState::~MainWindowState() {
-    // The menu first; the members then go in reverse declaration order.
-    if (menu != nullptr) {
-        DestroyMenu(menu);
-        menu = nullptr;
-    }
+    // The menu first, as teardown always went; the graphics then go in reverse member order.
+    menu.reset();
 }
 
 }  // namespace vantrel

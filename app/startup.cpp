@@ -12,12 +12,13 @@
 #include "app/key_name.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
+#include "app/main_window_frame.h"
 #include "app/main_window_state.h"
 #include "app/stop_request.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"
 #include "config/config_storage.h"
-#include "render/frame.h"
+#include "input/input_handoff.h"
 #include "render/graphics_resources.h"
 #include "resources/resource.h"
 
@@ -78,14 +79,18 @@ AppSettings load_settings() noexcept {
 }
 
 WindowCreationSteps default_window_creation_steps() noexcept {
-    return WindowCreationSteps{create_device_independent_resources, build_main_menu, show_startup_failure};
+    return WindowCreationSteps{create_window_graphics, build_main_menu, show_startup_failure};
 }
 
-HWND create_main_window(HINSTANCE instance, AppSettings* settings) noexcept {
+HRESULT create_window_graphics(MainWindowState& state) noexcept {
+    return create_device_independent_resources(state.graphics);
+}
+
+HWND create_main_window(HINSTANCE instance, SettingsModel* settings) noexcept {
     return create_main_window_with(instance, settings, default_window_creation_steps());
 }
 
-HWND create_main_window_with(HINSTANCE instance, AppSettings* settings, const WindowCreationSteps& steps) noexcept {
+HWND create_main_window_with(HINSTANCE instance, SettingsModel* settings, const WindowCreationSteps& steps) noexcept {
     if (settings == nullptr || !register_main_window_class(instance)) {
         return nullptr;
     }
@@ -95,21 +100,16 @@ HWND create_main_window_with(HINSTANCE instance, AppSettings* settings, const Wi
         return nullptr;
     }
     state->settings = settings;
-    state->reference_dpi = settings->reference_dpi;
-    state->reference_dpi_command = static_cast<std::int32_t>(command_for_reference_dpi(settings->reference_dpi));
-    state->unit = settings->unit;
-    state->calibration_distance_cm = settings->calibration_distance_cm;
-    state->distance_command = static_cast<std::int32_t>(command_for_distance(settings->calibration_distance_cm));
 
     if (FAILED(steps.create_graphics(*state))) {
         steps.report_failure();
         return nullptr;
     }
-    fill_key_name(*state, settings->recording_key);
+    fill_key_name(*state, settings->values.recording_key);
     measure_key_badge(*state);
 
-    state->menu = steps.build_menu();
-    if (state->menu == nullptr) {
+    state->menu.reset(steps.build_menu());
+    if (!state->menu) {
         return nullptr;
     }
 
@@ -129,12 +129,12 @@ HWND create_main_window_with(HINSTANCE instance, AppSettings* settings, const Wi
     if (hwnd == nullptr) {
         return nullptr;
     }
-    if (!SetMenu(hwnd, state->menu)) {
+    if (!SetMenu(hwnd, state->menu.get())) {
         DestroyWindow(hwnd);
         return nullptr;
     }
+    state->menu.release();  // the window destroys the menu bar from now on
     refresh_menu_checks(*state);
-    state->menu = nullptr;  // the window destroys the menu bar from now on
     state->attached = true;
     state.release();        // and the state, at WM_NCDESTROY
     return hwnd;
@@ -154,13 +154,14 @@ void fill_key_name(MainWindowState& state, std::uint16_t virtual_key) noexcept {
 }
 
 void measure_key_badge(MainWindowState& state) noexcept {
-    if (state.dwrite_factory == nullptr || state.badge_format == nullptr) {
+    const GraphicsResources& graphics = state.graphics;
+    if (graphics.dwrite_factory == nullptr || graphics.badge_format == nullptr) {
         return;
     }
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
     const auto length = static_cast<UINT32>(std::max(state.key_name_length, 0));
-    if (FAILED(state.dwrite_factory->CreateTextLayout(state.key_name, length, state.badge_format.Get(),
-                                                      kKeyBadgeLayoutWidth, kKeyBadgeLayoutHeight, &layout))) {
+    if (FAILED(graphics.dwrite_factory->CreateTextLayout(state.key_name, length, graphics.badge_format.Get(),
+                                                         kKeyBadgeLayoutWidth, kKeyBadgeLayoutHeight, &layout))) {
         return;
     }
     DWRITE_TEXT_METRICS metrics{};
@@ -184,13 +185,13 @@ void show_startup_failure() noexcept {
     }
 }
 
-int run_message_loop(HWND main_window, const AppSettings& settings) noexcept {
+int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
     return run_message_loop_with(main_window, settings, process_stop_request(), process_recording_state(),
-                                 play_system_sound);
+                                 process_input_handoff(), play_system_sound);
 }
 
-int run_message_loop_with(HWND main_window, const AppSettings& settings, const StopRequest& stop,
-                          RecordingState& recording, SoundPlayer play) noexcept {
+int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
+                          RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
     MSG msg{};
     for (;;) {
         if (stop.stop_requested()) {
@@ -208,8 +209,8 @@ int run_message_loop_with(HWND main_window, const AppSettings& settings, const S
             DispatchMessageW(&msg);
         }
         // Whatever the message was, also when a dialog took it: the key is read afresh each time.
-        const bool dirty = recording_step(recording, settings.recording_key, play);
-        render_frame_with(main_window, msg, dirty, recording, end_draw);
+        const bool dirty = recording_step(recording, input, settings.values.recording_key, play);
+        render_main_window_frame(main_window, msg, dirty, recording, end_draw);
     }
 }
 
@@ -219,8 +220,7 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    AppSettings settings = load_settings();
-    process_recording_state().active_mode = settings.mode;
+    SettingsModel settings = make_settings_model(load_settings());
 
     StopRequest& stop = process_stop_request();
     const HWND window = create_main_window(instance, &settings);
@@ -233,7 +233,7 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
 
     const int exit_code = run_message_loop(window, settings);
     stop.request_stop();
-    save_config(settings);
+    save_config(settings.values);
     return exit_code;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "app/settings_model.h"
 #include "core/recording.h"
 #include "core/settings.h"
+#include "handoff/input_handoff.h"
 
 namespace vantrel {
 
@@ -29,10 +31,14 @@ struct WindowCreationSteps {
 
 WindowCreationSteps default_window_creation_steps() noexcept;
 
+// The device-independent graphics of the window's record.
+HRESULT create_window_graphics(MainWindowState& state) noexcept;
+
 // The main window with its state, menu and graphics, or null when a step failed (reported as
-// the design says; nothing is left behind). settings must outlive the window.
-HWND create_main_window(HINSTANCE instance, AppSettings* settings) noexcept;
-HWND create_main_window_with(HINSTANCE instance, AppSettings* settings, const WindowCreationSteps& steps) noexcept;
+// the design says; nothing is left behind). The window shows and changes `settings`, which must
+// outlive it.
+HWND create_main_window(HINSTANCE instance, SettingsModel* settings) noexcept;
+HWND create_main_window_with(HINSTANCE instance, SettingsModel* settings, const WindowCreationSteps& steps) noexcept;
 
 // Fills key_name and key_name_length with the key's name, or "VK 0x.." when it has no scan code.
 void fill_key_name(MainWindowState& state, std::uint16_t virtual_key) noexcept;
@@ -44,10 +50,10 @@ void measure_key_badge(MainWindowState& state) noexcept;
 void show_startup_failure() noexcept;
 
 // Runs until the stop request is set (exit code 0), WM_QUIT arrives (its wParam's low 32 bits)
-// or GetMessageW fails (1). After every message: a recording step and render_frame.
-int run_message_loop(HWND main_window, const AppSettings& settings) noexcept;
-int run_message_loop_with(HWND main_window, const AppSettings& settings, const StopRequest& stop,
-                          RecordingState& recording, SoundPlayer play) noexcept;
+// or GetMessageW fails (1). After every message: a recording step and the frame routine.
+int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept;
+int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
+                          RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept;
 
 // The entry routine's work, from the common controls to the save at exit; returns the exit code.
 int run_application(HINSTANCE instance, int show_command) noexcept;

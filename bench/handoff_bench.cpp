@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "input/key_event_ring.h"
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/key_event_ring.h"
+#include "handoff/mouse_delta_accumulator.h"
 
 namespace vantrel {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "input/key_event_ring.h"
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/key_event_ring.h"
+#include "handoff/mouse_delta_accumulator.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/mouse_delta_accumulator.h"
 #include "input/raw_input_records.h"
 
 namespace vantrel {

@@ -11,12 +11,13 @@ namespace {
 
 constexpr std::uint16_t kF1 = 0x70;
 
-// Static like the program's own instance: 24 KiB that a step must never copy or allocate.
+// Static like the program's own instances: 24 KiB together that a step must never copy or allocate.
 constinit RecordingState g_state{};
+constinit InputHandoff g_input{};
 
 void BM_recording_step_nothing_pending(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(recording_step(g_state, kF1, nullptr));
+        benchmark::DoNotOptimize(recording_step(g_state, g_input, kF1, nullptr));
     }
 }
 BENCHMARK(BM_recording_step_nothing_pending);
@@ -34,8 +35,8 @@ BENCHMARK(BM_atomic_exchange);
 void BM_recording_step_with_movement(benchmark::State& state) {
     g_state.recording = true;
     for (auto _ : state) {
-        g_state.mouse_delta.add(3, -2);
-        benchmark::DoNotOptimize(recording_step(g_state, kF1, nullptr));
+        g_input.mouse_delta.add(3, -2);
+        benchmark::DoNotOptimize(recording_step(g_state, g_input, kF1, nullptr));
     }
     g_state.recording = false;
     g_state.total_x = 0.0;
@@ -48,11 +49,11 @@ void BM_recording_step_key_batch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (std::uint16_t i = 0; i < kKeyBatchSize; ++i) {
-            g_state.key_ring.push(KeyEvent{static_cast<std::uint16_t>(0x41 + (i % 20)), 0x1E, 0,
+            g_input.key_ring.push(KeyEvent{static_cast<std::uint16_t>(0x41 + (i % 20)), 0x1E, 0,
                                            static_cast<std::uint16_t>(i & 1)});
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(recording_step(g_state, kF1, nullptr));
+        benchmark::DoNotOptimize(recording_step(g_state, g_input, kF1, nullptr));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeyBatchSize));
 }

@@ -6,10 +6,10 @@
 #include <shlobj.h>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "config/config_format.h"
+#include "core/unique_handle.h"
 
 namespace vantrel {
 namespace {
@@ -21,27 +21,12 @@ constexpr DWORD kReplaceFlags = 9;
 // SEE_MASK_FLAG_NO_UI | SEE_MASK_ASYNCOK
 constexpr ULONG kExplorerMask = 0x00100400;
 
-class UniqueFile {
-public:
-    explicit UniqueFile(HANDLE handle) noexcept : handle_(handle) {}
-    UniqueFile(UniqueFile&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    UniqueFile& operator=(UniqueFile&&) = delete;
-    ~UniqueFile() { close(); }
+// CloseHandle itself cannot be a template argument: an imported function has no constant address.
+BOOL close_file(HANDLE file) noexcept { return CloseHandle(file); }
 
-    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return handle_; }
-
-    // Reports whether the close itself succeeded; the handle is gone either way.
-    bool close() noexcept {
-        if (!valid()) {
-            return true;
-        }
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
+// CreateFileW reports failure as INVALID_HANDLE_VALUE (-1), not null. close() reports whether
+// the close itself succeeded, which the writer needs: a failed close can lose written data.
+using UniqueFile = UniqueHandle<HANDLE, -1, close_file>;
 
 struct CoTaskMemDeleter {
     void operator()(wchar_t* p) const noexcept { CoTaskMemFree(p); }

@@ -5,8 +5,7 @@ namespace vantrel {
 
 namespace {
 
-// Zero at load, before any thread starts; never destroyed, so a listener that outlives main
-// still finds its ring and accumulator.
+// Zero at load; needs no constructor ordering against other static objects.
 constinit RecordingState g_recording_state{};
 
 }  // namespace
@@ -24,10 +23,11 @@ bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noex
     }
 }
 
-bool drain_key_events(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept {
+bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
+                      SoundPlayer play) noexcept {
     // pop_batch frees the slots before returning, so the keyboard thread can refill them while
     // this batch is examined from key_batch.
-    const std::size_t count = state.key_ring.pop_batch(state.key_batch, kKeyBatchSize);
+    const std::size_t count = ring.pop_batch(state.key_batch, kKeyBatchSize);
     bool toggled = false;
     for (std::size_t i = 0; i < count; ++i) {
         const KeyEvent& event = state.key_batch[i];
@@ -47,10 +47,11 @@ bool drain_key_events(RecordingState& state, std::uint16_t recording_key, SoundP
     return toggled;
 }
 
-bool recording_step(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept {
-    const bool changed = drain_key_events(state, recording_key, play);
+bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
+                    SoundPlayer play) noexcept {
+    const bool changed = drain_key_events(state, input.key_ring, recording_key, play);
     // Taken at every step so movement made while idle never leaks into a later recording.
-    const MouseDelta delta = state.mouse_delta.take();
+    const MouseDelta delta = input.mouse_delta.take();
     bool moved = false;
     if (state.recording) {
         state.total_x += static_cast<double>(delta.dx);

@@ -1,36 +1,27 @@
 // Recording state and the per-message step that starts, stops and accumulates recordings.
-// UI thread only; the listener threads touch nothing here but mouse_delta and key_ring.
+// UI thread only; the step drains the hand-off record the listener threads fill.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "core/settings.h"
-#include "input/key_event_ring.h"
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/input_handoff.h"
 
 namespace vantrel {
 
 inline constexpr std::size_t kKeyBatchSize = 1024;
 
-// Constant-initialised (all zero at load) and trivially destructible, so the listener threads
-// can use the process-wide instance before main and after it returns without any ordering of
-// constructors or destructors.
+// UI thread only. Constant-initialised (all zero at load), so the process-wide instance needs
+// no constructor ordering.
 struct RecordingState {
     constexpr RecordingState() noexcept = default;
     RecordingState(const RecordingState&) = delete;
     RecordingState& operator=(const RecordingState&) = delete;
 
-    // UI thread only: plain fields.
     bool recording = false;
     double total_x = 0.0;  // counts, summed since the current or last recording started
     double total_y = 0.0;
-    MeasureMode active_mode = MeasureMode::measurement;
-
-    // Shared with the listener threads through their own atomics.
-    MouseDeltaAccumulator mouse_delta;
-    KeyEventRing key_ring;
 
     // Staging area for one step's key events; static storage so a step never allocates.
     KeyEvent key_batch[kKeyBatchSize]{};
@@ -51,13 +42,15 @@ inline constexpr std::uint32_t kStopSound = 0x10;   // MB_ICONHAND
 // modifier codes 16, 17 and 18 match both sides, every other code only itself.
 bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noexcept;
 
-// Pops up to kKeyBatchSize key events and toggles the recording once per press of the
-// recording key, playing the start or stop sound each time (a null player plays nothing).
+// Pops up to kKeyBatchSize key events from the ring and toggles the recording once per press of
+// the recording key, playing the start or stop sound each time (a null player plays nothing).
 // Returns true when at least one press toggled.
-bool drain_key_events(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept;
+bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
+                      SoundPlayer play) noexcept;
 
 // Runs after every message: drains key events, then takes the pending movement and adds it to
 // the totals while recording (discarding it otherwise). Returns true when a new frame is needed.
-bool recording_step(RecordingState& state, std::uint16_t recording_key, SoundPlayer play) noexcept;
+bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
+                    SoundPlayer play) noexcept;
 
 }  // namespace vantrel

@@ -4,9 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/main_window_state.h"
 #include "core/measurement_math.h"
-#include "render/graphics_resources.h"
 #include "render/palette.h"
 #include "render/value_text.h"
 
@@ -33,11 +31,11 @@ static_assert(ValueLayoutCache::kCapacity >= DistanceText::kCapacity);
 static_assert(DpiLayoutCache::kCapacity >= DpiText::kCapacity);
 
 // Creates a layout of `text` in value_format for the box; the caller styles it.
-HRESULT create_value_layout(MainWindowState& state, std::wstring_view text, float box_width, float box_height,
+HRESULT create_value_layout(GraphicsResources& graphics, std::wstring_view text, float box_width, float box_height,
                             Microsoft::WRL::ComPtr<IDWriteTextLayout>& layout) noexcept {
-    return state.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()),
-                                                  state.value_format.Get(), box_width > 1.0f ? box_width : 1.0f,
-                                                  box_height > 1.0f ? box_height : 1.0f, layout.GetAddressOf());
+    return graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()),
+                                                     graphics.value_format.Get(), box_width > 1.0f ? box_width : 1.0f,
+                                                     box_height > 1.0f ? box_height : 1.0f, layout.GetAddressOf());
 }
 
 template <std::size_t Capacity>
@@ -65,87 +63,91 @@ D2D1_RECT_F to_d2d_rect(const LayoutRect& rect) noexcept {
     return D2D1_RECT_F{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-void draw_line(MainWindowState& state, const LayoutLine& line) noexcept {
-    state.render_target->DrawLine(D2D1_POINT_2F{line.from.x, line.from.y}, D2D1_POINT_2F{line.to.x, line.to.y},
-                                  state.card_border_brush.Get(), 1.0f, nullptr);
+void draw_line(GraphicsResources& graphics, const LayoutLine& line) noexcept {
+    graphics.device.render_target->DrawLine(D2D1_POINT_2F{line.from.x, line.from.y},
+                                            D2D1_POINT_2F{line.to.x, line.to.y},
+                                            graphics.device.card_border_brush.Get(), 1.0f, nullptr);
 }
 
-void draw_plain_text(MainWindowState& state, std::wstring_view text, IDWriteTextFormat* format, ID2D1Brush* brush,
+void draw_plain_text(GraphicsResources& graphics, std::wstring_view text, IDWriteTextFormat* format, ID2D1Brush* brush,
                      const LayoutRect& box) noexcept {
     const D2D1_RECT_F rect = to_d2d_rect(box);
-    state.render_target->DrawText(text.data(), static_cast<UINT32>(text.size()), format, &rect, brush,
-                                  D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    graphics.device.render_target->DrawText(text.data(), static_cast<UINT32>(text.size()), format, &rect, brush,
+                                            D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
 }
 
-void draw_label(MainWindowState& state, std::wstring_view text, const LayoutRect& box) noexcept {
-    draw_plain_text(state, text, state.label_format.Get(), state.secondary_text_brush.Get(), box);
+void draw_label(GraphicsResources& graphics, std::wstring_view text, const LayoutRect& box) noexcept {
+    draw_plain_text(graphics, text, graphics.label_format.Get(), graphics.device.secondary_text_brush.Get(), box);
 }
 
-void draw_value_layout(MainWindowState& state, IDWriteTextLayout* layout, const LayoutRect& box) noexcept {
-    state.render_target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout, state.primary_text_brush.Get(),
-                                        D2D1_DRAW_TEXT_OPTIONS_CLIP);
+void draw_value_layout(GraphicsResources& graphics, IDWriteTextLayout* layout, const LayoutRect& box) noexcept {
+    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout,
+                                                  graphics.device.primary_text_brush.Get(),
+                                                  D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-void draw_value_column(MainWindowState& state, const ValueColumn& column, std::wstring_view label,
-                       ValueLayoutCache& cache, double counts) noexcept {
-    draw_label(state, label, column.label);
-    if (SUCCEEDED(update_value_layout(state, cache, counts, column.value.width(), column.value.height()))) {
-        draw_value_layout(state, cache.layout.Get(), column.value);
+void draw_value_column(GraphicsResources& graphics, const AppSettings& settings, const ValueColumn& column,
+                       std::wstring_view label, ValueLayoutCache& cache, double counts) noexcept {
+    draw_label(graphics, label, column.label);
+    if (SUCCEEDED(
+            update_value_layout(graphics, settings, cache, counts, column.value.width(), column.value.height()))) {
+        draw_value_layout(graphics, cache.layout.Get(), column.value);
     }
 }
 
-void draw_card(MainWindowState& state, const LayoutRect& rect, float radius) noexcept {
-    ID2D1HwndRenderTarget* target = state.render_target.Get();
+void draw_card(GraphicsResources& graphics, const LayoutRect& rect, float radius) noexcept {
+    ID2D1HwndRenderTarget* target = graphics.device.render_target.Get();
     const LayoutRect shadow{rect.left, rect.top + 2.0f, rect.right, rect.bottom + 2.0f};
     const D2D1_ROUNDED_RECT shadow_shape = rounded(shadow, radius);
-    target->FillRoundedRectangle(&shadow_shape, state.card_shadow_brush.Get());
+    target->FillRoundedRectangle(&shadow_shape, graphics.device.card_shadow_brush.Get());
     const D2D1_ROUNDED_RECT body = rounded(rect, radius);
-    target->FillRoundedRectangle(&body, state.card_fill_brush.Get());
-    target->DrawRoundedRectangle(&body, state.card_border_brush.Get(), 1.0f, nullptr);
+    target->FillRoundedRectangle(&body, graphics.device.card_fill_brush.Get());
+    target->DrawRoundedRectangle(&body, graphics.device.card_border_brush.Get(), 1.0f, nullptr);
 }
 
-bool draw_header(MainWindowState& state, const FrameSnapshot& snapshot, std::wstring_view title,
-                 HeaderLayout& header) noexcept {
-    ID2D1HwndRenderTarget* target = state.render_target.Get();
+bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const FrameSnapshot& snapshot,
+                 std::wstring_view title, HeaderLayout& header) noexcept {
+    ID2D1HwndRenderTarget* target = graphics.device.render_target.Get();
     const D2D1_SIZE_F size = target->GetSize();
-    const std::optional<PageLayout> page = compute_page_layout(size.width, size.height, state.key_badge_width);
+    const std::optional<PageLayout> page = compute_page_layout(size.width, size.height, inputs.key_badge_width);
     if (!page) {
         return false;
     }
     header = page->header;
 
-    draw_plain_text(state, title, state.title_format.Get(), state.primary_text_brush.Get(), page->title);
-    draw_card(state, header.main_card, kMainCardRadius);
+    draw_plain_text(graphics, title, graphics.title_format.Get(), graphics.device.primary_text_brush.Get(),
+                    page->title);
+    draw_card(graphics, header.main_card, kMainCardRadius);
 
     const D2D1_COLOR_F badge_fill = to_colour(snapshot.recording ? kBadgeFillRecording : kBadgeFillIdle);
     const D2D1_COLOR_F badge_text = to_colour(snapshot.recording ? kBadgeTextRecording : kBadgeTextIdle);
-    state.badge_fill_brush->SetColor(&badge_fill);
-    state.badge_text_brush->SetColor(&badge_text);
+    graphics.device.badge_fill_brush->SetColor(&badge_fill);
+    graphics.device.badge_text_brush->SetColor(&badge_text);
 
     const D2D1_ROUNDED_RECT badge = rounded(header.badge, kBadgeRadius);
-    target->FillRoundedRectangle(&badge, state.badge_fill_brush.Get());
+    target->FillRoundedRectangle(&badge, graphics.device.badge_fill_brush.Get());
     const D2D1_ELLIPSE dot{D2D1_POINT_2F{page->badge_dot.x, page->badge_dot.y}, kBadgeDotRadius, kBadgeDotRadius};
-    target->FillEllipse(&dot, state.badge_text_brush.Get());
-    draw_plain_text(state, snapshot.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"),
-                    state.badge_format.Get(), state.badge_text_brush.Get(), page->badge_text);
+    target->FillEllipse(&dot, graphics.device.badge_text_brush.Get());
+    draw_plain_text(graphics,
+                    snapshot.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"),
+                    graphics.badge_format.Get(), graphics.device.badge_text_brush.Get(), page->badge_text);
 
-    draw_card(state, header.hint_card, kHintCardRadius);
+    draw_card(graphics, header.hint_card, kHintCardRadius);
     const D2D1_ROUNDED_RECT key_badge = rounded(page->key_badge, kKeyBadgeRadius);
-    target->FillRoundedRectangle(&key_badge, state.accent_brush.Get());
-    const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
-    draw_plain_text(state, std::wstring_view(state.key_name, key_length), state.badge_format.Get(),
-                    state.card_fill_brush.Get(), page->key_badge);
+    target->FillRoundedRectangle(&key_badge, graphics.device.accent_brush.Get());
+    draw_plain_text(graphics, inputs.key_name, graphics.badge_format.Get(),
+                    graphics.device.card_fill_brush.Get(), page->key_badge);
 
-    draw_plain_text(state, L"Start / stop recording", state.hint_title_format.Get(), state.primary_text_brush.Get(),
-                    page->hint_heading);
-    draw_plain_text(state, L"Starting a new recording resets the measurement.", state.hint_body_format.Get(),
-                    state.secondary_text_brush.Get(), page->hint_sentence);
+    draw_plain_text(graphics, L"Start / stop recording", graphics.hint_title_format.Get(),
+                    graphics.device.primary_text_brush.Get(), page->hint_heading);
+    draw_plain_text(graphics, L"Starting a new recording resets the measurement.", graphics.hint_body_format.Get(),
+                    graphics.device.secondary_text_brush.Get(), page->hint_sentence);
     return true;
 }
 
-HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, double counts, float box_width,
-                            float box_height) noexcept {
-    const DistanceText text = format_distance(counts, state.reference_dpi, state.unit);
+HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,
+                            double counts, float box_width, float box_height) noexcept {
+    const DistanceText text = format_distance(counts, settings.reference_dpi, settings.unit);
     if (!text.has_value()) {
         return E_FAIL;
     }
@@ -154,7 +156,7 @@ HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, dou
     }
 
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-    HRESULT hr = create_value_layout(state, text.view(), box_width, box_height, layout);
+    HRESULT hr = create_value_layout(graphics, text.view(), box_width, box_height, layout);
     if (FAILED(hr)) {
         return hr;
     }
@@ -174,7 +176,8 @@ HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, dou
         return hr;
     }
 
-    const ValueFit fit = fit_value_text(box_width, box_height, metrics.widthIncludingTrailingWhitespace, metrics.height);
+    const ValueFit fit =
+        fit_value_text(box_width, box_height, metrics.widthIncludingTrailingWhitespace, metrics.height);
     if (fit.shrunk) {
         hr = set_font_size(layout.Get(), fit.number_size, parts.number);
         if (SUCCEEDED(hr)) {
@@ -189,19 +192,19 @@ HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, dou
     return S_OK;
 }
 
-HRESULT update_dpi_layout(MainWindowState& state, const FrameSnapshot& snapshot, float box_width,
-                          float box_height) noexcept {
-    const DpiText text = format_calibrated_dpi(snapshot.total_x, snapshot.total_y, state.calibration_distance_cm);
+HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, const FrameSnapshot& snapshot,
+                          float box_width, float box_height) noexcept {
+    const DpiText text = format_calibrated_dpi(snapshot.total_x, snapshot.total_y, settings.calibration_distance_cm);
     if (!text.has_value()) {
         return E_FAIL;
     }
-    DpiLayoutCache& cache = state.dpi_layout;
+    DpiLayoutCache& cache = graphics.dpi_layout;
     if (reusable(cache, text.view(), box_width, box_height)) {
         return S_OK;
     }
 
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-    HRESULT hr = create_value_layout(state, text.view(), box_width, box_height, layout);
+    HRESULT hr = create_value_layout(graphics, text.view(), box_width, box_height, layout);
     if (FAILED(hr)) {
         return hr;
     }

@@ -9,41 +9,48 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
+#include "core/settings.h"
 #include "render/frame_snapshot.h"
+#include "render/graphics_resources.h"
 #include "render/page_layout.h"
 #include "render/text_layout_cache.h"
 
 namespace vantrel {
 
-struct MainWindowState;
+// What a page shows besides the frame snapshot, handed down by the shell for each frame.
+struct PageInputs {
+    AppSettings settings;       // reference DPI, unit and calibration distance in use
+    std::wstring_view key_name;  // the recording key on the hint card's badge
+    float key_badge_width;       // DIPs
+};
 
 // Draws the parts both views share and fills `header`; false when the render target is too
 // small to draw on, and then nothing was drawn.
-bool draw_header(MainWindowState& state, const FrameSnapshot& snapshot, std::wstring_view title,
-                 HeaderLayout& header) noexcept;
+bool draw_header(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot,
+                 std::wstring_view title, HeaderLayout& header) noexcept;
 
-void draw_card(MainWindowState& state, const LayoutRect& rect, float radius) noexcept;
+void draw_card(GraphicsResources& graphics, const LayoutRect& rect, float radius) noexcept;
 
 // Lays out the distance text of `counts` for a box of box_width x box_height, reusing the cached
 // layout when text and box are unchanged. On failure the cache keeps what it had.
-HRESULT update_value_layout(MainWindowState& state, ValueLayoutCache& cache, double counts, float box_width,
-                            float box_height) noexcept;
+HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,
+                            double counts, float box_width, float box_height) noexcept;
 
-// The same for the calibrated DPI in state.dpi_layout; never shrunk.
-HRESULT update_dpi_layout(MainWindowState& state, const FrameSnapshot& snapshot, float box_width,
-                          float box_height) noexcept;
+// The same for the calibrated DPI in graphics.dpi_layout; never shrunk.
+HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, const FrameSnapshot& snapshot,
+                          float box_width, float box_height) noexcept;
 
 // Thin helpers of the views: convert and draw, no arithmetic.
 D2D1_RECT_F to_d2d_rect(const LayoutRect& rect) noexcept;
-void draw_line(MainWindowState& state, const LayoutLine& line) noexcept;
-void draw_plain_text(MainWindowState& state, std::wstring_view text, IDWriteTextFormat* format,
+void draw_line(GraphicsResources& graphics, const LayoutLine& line) noexcept;
+void draw_plain_text(GraphicsResources& graphics, std::wstring_view text, IDWriteTextFormat* format,
                      ID2D1Brush* brush, const LayoutRect& box) noexcept;
-void draw_label(MainWindowState& state, std::wstring_view text, const LayoutRect& box) noexcept;
-void draw_value_layout(MainWindowState& state, IDWriteTextLayout* layout, const LayoutRect& box) noexcept;
+void draw_label(GraphicsResources& graphics, std::wstring_view text, const LayoutRect& box) noexcept;
+void draw_value_layout(GraphicsResources& graphics, IDWriteTextLayout* layout, const LayoutRect& box) noexcept;
 
 // A column's label and, when its update succeeds, its value; a failed update leaves the value
 // out of this frame even if an older layout is cached.
-void draw_value_column(MainWindowState& state, const ValueColumn& column, std::wstring_view label,
-                       ValueLayoutCache& cache, double counts) noexcept;
+void draw_value_column(GraphicsResources& graphics, const AppSettings& settings, const ValueColumn& column,
+                       std::wstring_view label, ValueLayoutCache& cache, double counts) noexcept;
 
 }  // namespace vantrel

@@ -25,20 +25,20 @@ HRESULT GraphicsModules::load(const wchar_t* d2d1_name, const wchar_t* dwrite_na
         return S_OK;
     }
     unload();
-    d2d1_ = LoadLibraryExW(d2d1_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (d2d1_ == nullptr) {
+    d2d1_.reset(LoadLibraryExW(d2d1_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!d2d1_) {
         const HRESULT hr = last_error_hresult();
         unload();
         return hr;
     }
-    dwrite_ = LoadLibraryExW(dwrite_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (dwrite_ == nullptr) {
+    dwrite_.reset(LoadLibraryExW(dwrite_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!dwrite_) {
         const HRESULT hr = last_error_hresult();
         unload();
         return hr;
     }
-    d2d1_create_factory_ = resolve<D2D1CreateFactoryFn>(d2d1_, "D2D1CreateFactory");
-    dwrite_create_factory_ = resolve<DWriteCreateFactoryFn>(dwrite_, "DWriteCreateFactory");
+    d2d1_create_factory_ = resolve<D2D1CreateFactoryFn>(d2d1_.get(), "D2D1CreateFactory");
+    dwrite_create_factory_ = resolve<DWriteCreateFactoryFn>(dwrite_.get(), "DWriteCreateFactory");
     if (!loaded()) {
         const HRESULT hr = last_error_hresult();
         unload();
@@ -50,14 +50,8 @@ HRESULT GraphicsModules::load(const wchar_t* d2d1_name, const wchar_t* dwrite_na
 void GraphicsModules::unload() noexcept {
     d2d1_create_factory_ = nullptr;
     dwrite_create_factory_ = nullptr;
-    if (dwrite_ != nullptr) {
-        FreeLibrary(dwrite_);
-        dwrite_ = nullptr;
-    }
-    if (d2d1_ != nullptr) {
-        FreeLibrary(d2d1_);
-        d2d1_ = nullptr;
-    }
+    dwrite_.reset();
+    d2d1_.reset();
 }
 
 }  // namespace vantrel

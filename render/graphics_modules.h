@@ -6,7 +6,13 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
+#include "core/unique_handle.h"
+
 namespace vantrel {
+
+// FreeLibrary itself cannot be a template argument: an imported function has no constant address.
+inline BOOL free_module(HMODULE module) noexcept { return FreeLibrary(module); }
+using UniqueModule = UniqueHandle<HMODULE, 0, free_module>;
 
 // The two graphics libraries, loaded from the system folder only. The program runs elevated
 // and is often started from a download folder, so a static import would let a planted
@@ -32,8 +38,8 @@ public:
     DWriteCreateFactoryFn dwrite_create_factory() const noexcept { return dwrite_create_factory_; }
 
 private:
-    HMODULE d2d1_ = nullptr;
-    HMODULE dwrite_ = nullptr;
+    UniqueModule d2d1_;
+    UniqueModule dwrite_;
     D2D1CreateFactoryFn d2d1_create_factory_ = nullptr;
     DWriteCreateFactoryFn dwrite_create_factory_ = nullptr;
 };

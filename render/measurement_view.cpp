@@ -1,37 +1,40 @@
 // The measurement page. UI thread only, between BeginDraw and EndDraw.
 #include "render/measurement_view.h"
 
-#include "app/main_window_state.h"
 #include "core/measurement_math.h"
 #include "render/drawing_primitives.h"
 
 namespace vantrel {
 
-void draw_measurement_view(MainWindowState& state, const FrameSnapshot& snapshot) noexcept {
+void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
+                           const FrameSnapshot& snapshot) noexcept {
+    const AppSettings& settings = page.settings;
     HeaderLayout header;
-    if (!draw_header(state, snapshot, L"Mouse Sensitivity Meter", header)) {
+    if (!draw_header(graphics, page, snapshot, L"Mouse Sensitivity Meter", header)) {
         return;
     }
     const MeasurementGeometry g = compute_measurement_geometry(header);
 
-    draw_line(state, g.split_line);
+    draw_line(graphics, g.split_line);
     if (g.has_upper_divider) {
-        draw_line(state, g.upper_divider);
+        draw_line(graphics, g.upper_divider);
     }
-    draw_value_column(state, g.x_column, L"X / HORIZONTAL", state.measurement_values[0], snapshot.total_x);
-    draw_value_column(state, g.y_column, L"Y / VERTICAL", state.measurement_values[1], snapshot.total_y);
+    draw_value_column(graphics, settings, g.x_column, L"X / HORIZONTAL", graphics.measurement_values[0],
+                      snapshot.total_x);
+    draw_value_column(graphics, settings, g.y_column, L"Y / VERTICAL", graphics.measurement_values[1],
+                      snapshot.total_y);
 
-    draw_line(state, g.lower_divider);
-    draw_label(state, L"REFERENCE DPI", g.reference_dpi_label);
-    draw_label(state, L"OUTPUT UNIT", g.output_unit_label);
+    draw_line(graphics, g.lower_divider);
+    draw_label(graphics, L"REFERENCE DPI", g.reference_dpi_label);
+    draw_label(graphics, L"OUTPUT UNIT", g.output_unit_label);
 
-    const ReferenceDpiText dpi_text = format_reference_dpi(state.reference_dpi);
+    const ReferenceDpiText dpi_text = format_reference_dpi(settings.reference_dpi);
     if (dpi_text.has_value()) {
-        draw_plain_text(state, dpi_text.view(), state.info_format.Get(), state.primary_text_brush.Get(),
+        draw_plain_text(graphics, dpi_text.view(), graphics.info_format.Get(), graphics.device.primary_text_brush.Get(),
                         g.reference_dpi_value);
     }
-    draw_plain_text(state, unit_label(state.unit), state.info_format.Get(), state.primary_text_brush.Get(),
-                    g.output_unit_value);
+    draw_plain_text(graphics, unit_label(settings.unit), graphics.info_format.Get(),
+                    graphics.device.primary_text_brush.Get(), g.output_unit_value);
 }
 
 }  // namespace vantrel

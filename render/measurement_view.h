@@ -1,13 +1,13 @@
 // The measurement page: horizontal and vertical movement, reference DPI and unit. UI thread.
 #pragma once
 
+#include "render/drawing_primitives.h"
 #include "render/frame_snapshot.h"
+#include "render/graphics_resources.h"
 
 namespace vantrel {
 
-struct MainWindowState;
-
 // Runs between BeginDraw and EndDraw.
-void draw_measurement_view(MainWindowState& state, const FrameSnapshot& snapshot) noexcept;
+void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot) noexcept;
 
 }  // namespace vantrel

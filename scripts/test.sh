@@ -49,6 +49,12 @@ overall=0
 for stage in $stages; do
     case "$stage" in
     host)
+        echo "== host: include check"
+        if "$root/scripts/check-includes.sh" "$root"; then
+            echo "includes 1 0" >> "$summary"
+        else
+            echo "includes 0 1" >> "$summary"; overall=1
+        fi
         echo "== host: build (ASan, UBSan)"
         configure "$build_root/host" -DVANTREL_SANITIZERS=address,undefined
         cmake --build "$build_root/host" -j "$jobs"

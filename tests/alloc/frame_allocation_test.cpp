@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/main_window_frame.h"
 #include "render/frame.h"
 #include "render_fixture.h"
 
@@ -29,9 +30,9 @@ struct Layouts {
 };
 
 Layouts layouts_of(const MainWindowState& state) {
-    return Layouts{{state.measurement_values[0].layout.Get(), state.measurement_values[1].layout.Get()},
-                   {state.calibration_values[0].layout.Get(), state.calibration_values[1].layout.Get()},
-                   state.dpi_layout.layout.Get()};
+    return Layouts{{state.graphics.measurement_values[0].layout.Get(), state.graphics.measurement_values[1].layout.Get()},
+                   {state.graphics.calibration_values[0].layout.Get(), state.graphics.calibration_values[1].layout.Get()},
+                   state.graphics.dpi_layout.layout.Get()};
 }
 
 // Draws one frame and returns the allocations it made on this thread; the frame must be drawn.
@@ -102,7 +103,7 @@ TEST_F(FrameAllocations, measurement_frame_with_a_changed_value_replaces_only_th
 
 TEST_F(FrameAllocations, calibration_frames_allocate_nothing_and_replace_only_the_changed_layouts) {
     const HWND hwnd = window_->hwnd();
-    recording_->active_mode = MeasureMode::calibration;
+    test::shown_settings().values.mode = MeasureMode::calibration;
     ASSERT_TRUE(draw_one_frame(hwnd, *recording_));
     const Layouts first = layouts_of(*state_);
     ASSERT_NE(first.calibration[0], nullptr);
@@ -133,7 +134,7 @@ TEST_F(FrameAllocations, messages_that_draw_nothing_allocate_nothing) {
     mouse_move.hwnd = hwnd;
     mouse_move.message = WM_MOUSEMOVE;
     const std::uint64_t count = thread_allocations_during([&] {
-        for (int i = 0; i < 100; ++i) render_frame_with(hwnd, mouse_move, true, *recording_, test::counting_end_draw);
+        for (int i = 0; i < 100; ++i) render_main_window_frame(hwnd, mouse_move, true, *recording_, test::counting_end_draw);
     });
     EXPECT_EQ(count, 0u);
 }

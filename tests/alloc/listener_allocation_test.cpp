@@ -2,6 +2,7 @@
 // batch readers, with real raw input arriving through the system's input queue.
 #include "alloc/counting_allocator.h"
 #include "core/recording.h"
+#include "input/input_handoff.h"
 #include "input/raw_input_listener.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives
     RawInputListener listener(config);
     ASSERT_TRUE(listener.start());
 
-    RecordingState& state = process_recording_state();
+    InputHandoff& state = process_input_handoff();
     discard_movement_until_quiet(state.mouse_delta);
     // Out and back, so the pointer stays on the screen. Wine may drop or merge some injected
     // moves when a window sits under the pointer (another test's, in a parallel run), so each
@@ -164,7 +165,7 @@ TEST(ListenerAllocations, none_in_the_keyboard_listener_loop_while_keys_arrive) 
     RawInputListener listener(config);
     ASSERT_TRUE(listener.start());
 
-    RecordingState& state = process_recording_state();
+    InputHandoff& state = process_input_handoff();
     KeyEvent batch[kKeyBatchSize];
     while (state.key_ring.pop_batch(batch, kKeyBatchSize) != 0) {
     }

@@ -20,9 +20,10 @@ void count_sound(std::uint32_t) noexcept { ++g_sounds; }
 
 TEST(RecordingStepAllocations, none_with_nothing_pending) {
     auto state = std::make_unique<RecordingState>();
+    auto input = std::make_unique<InputHandoff>();
     bool any_dirty = false;
     const std::uint64_t count = thread_allocations_during([&] {
-        for (int i = 0; i < 10000; ++i) any_dirty |= recording_step(*state, kF1, count_sound);
+        for (int i = 0; i < 10000; ++i) any_dirty |= recording_step(*state, *input, kF1, count_sound);
     });
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(any_dirty);
@@ -30,12 +31,13 @@ TEST(RecordingStepAllocations, none_with_nothing_pending) {
 
 TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     auto state = std::make_unique<RecordingState>();
+    auto input = std::make_unique<InputHandoff>();
     state->recording = true;
     int dirty_steps = 0;
     const std::uint64_t count = thread_allocations_during([&] {
         for (int i = 0; i < 10000; ++i) {
-            state->mouse_delta.add(3, -2);
-            dirty_steps += recording_step(*state, kF1, count_sound) ? 1 : 0;
+            input->mouse_delta.add(3, -2);
+            dirty_steps += recording_step(*state, *input, kF1, count_sound) ? 1 : 0;
         }
     });
     EXPECT_EQ(count, 0u);
@@ -46,21 +48,22 @@ TEST(RecordingStepAllocations, none_while_movement_is_summed) {
 
 TEST(RecordingStepAllocations, none_while_a_full_key_backlog_is_worked_off) {
     auto state = std::make_unique<RecordingState>();
+    auto input = std::make_unique<InputHandoff>();
     // A full ring: 2048 events, every eighth a press of the recording key, so the steps toggle
     // the recording and play sounds on the way.
     int presses = 0;
     for (std::uint16_t i = 0; i < KeyEventRing::kCapacity; ++i) {
         const bool press = i % 8 == 0;
         presses += press ? 1 : 0;
-        state->key_ring.push(KeyEvent{press ? kF1 : static_cast<std::uint16_t>(0x41 + i % 20), 0x3B, 0,
+        input->key_ring.push(KeyEvent{press ? kF1 : static_cast<std::uint16_t>(0x41 + i % 20), 0x3B, 0,
                                       static_cast<std::uint16_t>(press ? 1 : i & 1)});
     }
     g_sounds = 0;
     int steps = 0;
     const std::uint64_t count = thread_allocations_during([&] {
-        while (state->key_ring.read_index() != state->key_ring.write_index()) {
-            state->mouse_delta.add(1, 1);
-            recording_step(*state, kF1, count_sound);
+        while (input->key_ring.read_index() != input->key_ring.write_index()) {
+            input->mouse_delta.add(1, 1);
+            recording_step(*state, *input, kF1, count_sound);
             ++steps;
         }
     });

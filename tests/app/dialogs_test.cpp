@@ -10,8 +10,7 @@
 #include "app/dialog_logic.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
-#include "core/recording.h"
-#include "core/settings.h"
+#include "app/settings_model.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -28,9 +27,8 @@ struct CustomKind {
     DialogKind kind;
     int edit_id;
     HWND MainWindowState::*field;
-    std::int32_t MainWindowState::*value;
-    std::int32_t MainWindowState::*command;
     std::int32_t AppSettings::*setting;
+    std::uint32_t SettingsModel::*command;
     UINT first_item;
     UINT custom_item;
     LRESULT limit;
@@ -40,9 +38,8 @@ const CustomKind kCustomDpi{"reference DPI",
                             DialogKind::custom_reference_dpi,
                             IDC_CUSTOM_DPI_EDIT,
                             &MainWindowState::custom_dpi_dialog,
-                            &MainWindowState::reference_dpi,
-                            &MainWindowState::reference_dpi_command,
                             &AppSettings::reference_dpi,
+                            &SettingsModel::reference_dpi_command,
                             1000,
                             1007,
                             7};
@@ -50,9 +47,8 @@ const CustomKind kCustomDistance{"calibration distance",
                                  DialogKind::custom_calibration_distance,
                                  IDC_CUSTOM_DISTANCE_EDIT,
                                  &MainWindowState::custom_distance_dialog,
-                                 &MainWindowState::calibration_distance_cm,
-                                 &MainWindowState::distance_command,
                                  &AppSettings::calibration_distance_cm,
+                                 &SettingsModel::distance_command,
                                  1120,
                                  1123,
                                  4};
@@ -70,21 +66,15 @@ protected:
         HMENU bar = build_main_menu();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(SetMenu(owner_.get(), bar));
-        process_recording_state().active_mode = MeasureMode::measurement;
         use_settings(default_settings());
         SetForegroundWindow(owner_.get());
     }
     void TearDown() override { close_dialogs(state_); }
 
     void use_settings(const AppSettings& settings) {
-        settings_ = settings;
+        settings_ = make_settings_model(settings);
         state_.hwnd = owner_.get();
         state_.settings = &settings_;
-        state_.reference_dpi = settings_.reference_dpi;
-        state_.reference_dpi_command = static_cast<std::int32_t>(command_for_reference_dpi(settings_.reference_dpi));
-        state_.unit = settings_.unit;
-        state_.calibration_distance_cm = settings_.calibration_distance_cm;
-        state_.distance_command = static_cast<std::int32_t>(command_for_distance(settings_.calibration_distance_cm));
         refresh_menu_checks(state_);
         state_.needs_redraw = false;
     }
@@ -100,7 +90,7 @@ protected:
     }
 
     PlainWindow owner_;
-    AppSettings settings_{};
+    SettingsModel settings_{};
     MainWindowState state_;
 };
 
@@ -109,8 +99,8 @@ void press(HWND dialog, int id) {
 }
 
 TEST_F(Dialogs, custom_dialogs_open_with_the_current_value_selected_and_limited) {
-    state_.reference_dpi = 1234;
-    state_.calibration_distance_cm = 25;
+    settings_.values.reference_dpi = 1234;
+    settings_.values.calibration_distance_cm = 25;
     for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {
         SCOPED_TRACE(kind->name);
         const HWND dialog = open(*kind);
@@ -118,7 +108,7 @@ TEST_F(Dialogs, custom_dialogs_open_with_the_current_value_selected_and_limited)
         const HWND edit = GetDlgItem(dialog, kind->edit_id);
         ASSERT_NE(edit, nullptr);
         const std::wstring text = edit_text(dialog, kind->edit_id);
-        EXPECT_EQ(text, std::to_wstring(state_.*kind->value));
+        EXPECT_EQ(text, std::to_wstring(settings_.values.*kind->setting));
         EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), kind->limit);
         // Activation can arrive a little after ShowWindow; the focus follows it.
         EXPECT_TRUE(testing::pump_until([&] { return GetActiveWindow() == dialog; }));
@@ -151,9 +141,7 @@ TEST_F(Dialogs, invalid_entries_are_refused_silently_with_the_entry_selected_aga
         const HWND edit = GetDlgItem(dialog, c.kind->edit_id);
         SetFocus(GetDlgItem(dialog, IDOK));
         SetDlgItemTextW(dialog, c.kind->edit_id, c.text);
-        const AppSettings settings_before = settings_;
-        const std::int32_t value_before = state_.*c.kind->value;
-        const std::int32_t command_before = state_.*c.kind->command;
+        const SettingsModel settings_before = settings_;
 
         press(dialog, IDOK);
         pump_pending();
@@ -161,8 +149,6 @@ TEST_F(Dialogs, invalid_entries_are_refused_silently_with_the_entry_selected_aga
         EXPECT_TRUE(IsWindow(dialog));
         EXPECT_EQ(state_.*c.kind->field, dialog);
         EXPECT_EQ(settings_, settings_before);
-        EXPECT_EQ(state_.*c.kind->value, value_before);
-        EXPECT_EQ(state_.*c.kind->command, command_before);
         EXPECT_FALSE(state_.needs_redraw);
         EXPECT_EQ(GetFocus(), edit);
         DWORD start = 1;
@@ -196,10 +182,9 @@ TEST_F(Dialogs, valid_entries_move_the_check_to_custom_and_close_the_dialog) {
 
         EXPECT_FALSE(IsWindow(dialog));
         EXPECT_EQ(state_.*c.kind->field, nullptr);
-        EXPECT_EQ(state_.*c.kind->value, c.value);
-        EXPECT_EQ(settings_.*c.kind->setting, c.value);
+        EXPECT_EQ(settings_.values.*c.kind->setting, c.value);
         // Also a value equal to a preset: the check sits on "Custom...".
-        EXPECT_EQ(state_.*c.kind->command, static_cast<std::int32_t>(c.kind->custom_item));
+        EXPECT_EQ(settings_.*c.kind->command, c.kind->custom_item);
         EXPECT_EQ(group_check(*c.kind), std::vector<UINT>{c.kind->custom_item});
         EXPECT_TRUE(state_.needs_redraw);
     }
@@ -223,7 +208,7 @@ TEST_F(Dialogs, confirming_the_current_custom_value_refreshes_the_checks_without
         EXPECT_FALSE(IsWindow(dialog));
         EXPECT_EQ(group_check(*kind), std::vector<UINT>{kind->custom_item});
         EXPECT_FALSE(state_.needs_redraw);
-        EXPECT_EQ(settings_, custom);
+        EXPECT_EQ(settings_.values, custom);
     }
 }
 
@@ -235,7 +220,7 @@ TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {
             const HWND dialog = open(*kind);
             ASSERT_NE(dialog, nullptr);
             SetDlgItemTextW(dialog, kind->edit_id, L"123");
-            const AppSettings before = settings_;
+            const SettingsModel before = settings_;
             const std::vector<UINT> checks_before = group_check(*kind);
             switch (way) {
             case Way::cancel_button:

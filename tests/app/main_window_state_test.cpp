@@ -21,7 +21,7 @@ TEST(MainWindowState, starts_with_its_initial_values) {
     EXPECT_EQ(state->instructions_dialog, nullptr);
     EXPECT_EQ(state->custom_dpi_dialog, nullptr);
     EXPECT_EQ(state->custom_distance_dialog, nullptr);
-    EXPECT_EQ(state->menu, nullptr);
+    EXPECT_FALSE(state->menu);
     EXPECT_FALSE(state->attached);
     EXPECT_FALSE(state->in_size_move);
     EXPECT_FALSE(state->minimized);
@@ -32,31 +32,26 @@ TEST(MainWindowState, starts_with_its_initial_values) {
     EXPECT_EQ(state->key_name_length, 2);
     EXPECT_EQ(std::size(state->key_name), 64u);
     EXPECT_EQ(state->key_badge_width, 48.0f);
-    EXPECT_EQ(state->reference_dpi, 800);
-    EXPECT_EQ(state->reference_dpi_command, 0);
-    EXPECT_EQ(state->unit, OutputUnit::cm);
-    EXPECT_EQ(state->calibration_distance_cm, 10);
-    EXPECT_EQ(state->distance_command, 0);
 
-    EXPECT_FALSE(state->graphics_modules.loaded());
-    EXPECT_FALSE(state->d2d_factory);
-    EXPECT_FALSE(state->dwrite_factory);
-    EXPECT_FALSE(state->title_format);
-    EXPECT_FALSE(state->hint_body_format);
-    EXPECT_FALSE(state->render_target);
-    EXPECT_FALSE(state->card_fill_brush);
-    EXPECT_FALSE(state->badge_text_brush);
-    for (const ValueLayoutCache* cache : {&state->measurement_values[0], &state->measurement_values[1],
-                                          &state->calibration_values[0], &state->calibration_values[1]}) {
+    EXPECT_FALSE(state->graphics.modules.loaded());
+    EXPECT_FALSE(state->graphics.d2d_factory);
+    EXPECT_FALSE(state->graphics.dwrite_factory);
+    EXPECT_FALSE(state->graphics.title_format);
+    EXPECT_FALSE(state->graphics.hint_body_format);
+    EXPECT_FALSE(state->graphics.device.render_target);
+    EXPECT_FALSE(state->graphics.device.card_fill_brush);
+    EXPECT_FALSE(state->graphics.device.badge_text_brush);
+    for (const ValueLayoutCache* cache : {&state->graphics.measurement_values[0], &state->graphics.measurement_values[1],
+                                          &state->graphics.calibration_values[0], &state->graphics.calibration_values[1]}) {
         EXPECT_FALSE(cache->layout);
         EXPECT_EQ(cache->length, 0u);
         EXPECT_EQ(cache->text[0], L'\0');
         EXPECT_EQ(cache->max_width, 0.0f);
         EXPECT_EQ(cache->max_height, 0.0f);
     }
-    EXPECT_FALSE(state->dpi_layout.layout);
-    EXPECT_EQ(std::size(state->dpi_layout.text), 64u);
-    EXPECT_EQ(std::size(state->measurement_values[0].text), 128u);
+    EXPECT_FALSE(state->graphics.dpi_layout.layout);
+    EXPECT_EQ(std::size(state->graphics.dpi_layout.text), 64u);
+    EXPECT_EQ(std::size(state->graphics.measurement_values[0].text), 128u);
 }
 
 TEST(MainWindowState, destroys_the_menu_it_still_owns) {
@@ -65,7 +60,7 @@ TEST(MainWindowState, destroys_the_menu_it_still_owns) {
     ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, L"item"));
     {
         auto state = std::make_unique<MainWindowState>();
-        state->menu = menu;
+        state->menu.reset(menu);
     }
     EXPECT_FALSE(IsMenu(menu));
 }
@@ -80,8 +75,8 @@ TEST(MainWindowState, leaves_a_menu_alone_once_the_window_owns_it) {
     ASSERT_TRUE(SetMenu(window, menu));
     {
         auto state = std::make_unique<MainWindowState>();
-        state->menu = menu;
-        state->menu = nullptr;  // handed over, as window creation does after SetMenu
+        state->menu.reset(menu);
+        state->menu.release();  // handed over, as window creation does after SetMenu
     }
     EXPECT_TRUE(IsMenu(menu));
     EXPECT_EQ(GetMenu(window), menu);

@@ -49,17 +49,15 @@ protected:
         }
         // Destroying the window posts WM_QUIT; take it out of the queue.
         pump_pending();
-        process_recording_state().active_mode = MeasureMode::measurement;
     }
 
     HWND create(const AppSettings& settings) {
-        settings_ = settings;
-        process_recording_state().active_mode = settings_.mode;
+        settings_ = make_settings_model(settings);
         hwnd_ = create_main_window(GetModuleHandleW(nullptr), &settings_);
         return hwnd_;
     }
 
-    AppSettings settings_{};
+    SettingsModel settings_{};
     HWND hwnd_ = nullptr;
 };
 
@@ -85,17 +83,17 @@ TEST_F(MainWindow, is_created_with_its_class_title_client_size_and_attached_stat
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->hwnd, hwnd);
     EXPECT_TRUE(state->attached);
-    EXPECT_EQ(state->menu, nullptr);
+    EXPECT_FALSE(state->menu);
     EXPECT_NE(GetMenu(hwnd), nullptr);
     EXPECT_EQ(state->settings, &settings_);
     EXPECT_EQ(state->dpi, GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : 96u);
-    EXPECT_NE(state->d2d_factory, nullptr);
-    EXPECT_NE(state->dwrite_factory, nullptr);
+    EXPECT_NE(state->graphics.d2d_factory, nullptr);
+    EXPECT_NE(state->graphics.dwrite_factory, nullptr);
     EXPECT_EQ(std::wstring(state->key_name, static_cast<std::size_t>(state->key_name_length)), L"F1");
     EXPECT_EQ(state->key_badge_width, 48.0f);  // "F1" is narrower than 24 DIPs
 }
 
-TEST_F(MainWindow, loaded_settings_fill_the_mirrors_and_move_the_menu_checks) {
+TEST_F(MainWindow, loaded_settings_are_shown_and_move_the_menu_checks) {
     AppSettings settings = default_settings();
     settings.reference_dpi = 1234;
     settings.unit = OutputUnit::mm;
@@ -105,11 +103,10 @@ TEST_F(MainWindow, loaded_settings_fill_the_mirrors_and_move_the_menu_checks) {
     ASSERT_NE(hwnd, nullptr);
     const MainWindowState* state = state_of(hwnd);
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(state->reference_dpi, 1234);
-    EXPECT_EQ(state->reference_dpi_command, 1007);
-    EXPECT_EQ(state->unit, OutputUnit::mm);
-    EXPECT_EQ(state->calibration_distance_cm, 25);
-    EXPECT_EQ(state->distance_command, 1123);
+    ASSERT_EQ(state->settings, &settings_);
+    EXPECT_EQ(state->settings->values, settings);
+    EXPECT_EQ(state->settings->reference_dpi_command, 1007u);
+    EXPECT_EQ(state->settings->distance_command, 1123u);
 
     const HMENU bar = GetMenu(hwnd);
     EXPECT_EQ(checked_commands(bar, 900, 901), std::vector<UINT>{901});
@@ -203,10 +200,9 @@ TEST_F(MainWindow, only_menu_commands_reach_the_command_handler) {
     ASSERT_NE(hwnd, nullptr);
     // High word 1: an accelerator; it goes to DefWindowProcW.
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 1), 0);
-    EXPECT_EQ(process_recording_state().active_mode, MeasureMode::measurement);
+    EXPECT_EQ(settings_.values.mode, MeasureMode::measurement);
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 0), 0);
-    EXPECT_EQ(process_recording_state().active_mode, MeasureMode::calibration);
-    EXPECT_EQ(settings_.mode, MeasureMode::calibration);
+    EXPECT_EQ(settings_.values.mode, MeasureMode::calibration);
 }
 
 std::vector<HWND> g_destroyed;
@@ -275,7 +271,7 @@ HRESULT failing_graphics(MainWindowState&) noexcept { return E_NOINTERFACE; }
 HMENU failing_menu() noexcept { return nullptr; }
 
 TEST_F(MainWindow, failed_creation_steps_leave_no_window_behind) {
-    AppSettings settings = default_settings();
+    SettingsModel settings = make_settings_model(default_settings());
     struct Case {
         const char* name;
         WindowCreationSteps steps;
@@ -372,7 +368,7 @@ TEST(KeyName, named_key_uses_the_layout_name_and_a_key_without_scan_code_the_fal
 
 TEST(KeyName, badge_width_is_the_name_width_plus_24_but_at_least_48) {
     MainWindowState state;
-    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state)));
+    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state.graphics)));
     fill_key_name(state, 0x70);
     measure_key_badge(state);
     EXPECT_EQ(state.key_badge_width, 48.0f);
@@ -396,6 +392,7 @@ TEST(KeyName, badge_width_is_the_name_width_plus_24_but_at_least_48) {
 // --- The message loop, with its own stop request, recording state and sound recorder ---
 
 constinit RecordingState g_loop_recording;
+constinit InputHandoff g_loop_input;
 std::vector<std::uint32_t> g_sounds;
 void record_sound(std::uint32_t type) noexcept { g_sounds.push_back(type); }
 
@@ -407,9 +404,9 @@ protected:
         g_loop_recording.recording = false;
         g_loop_recording.total_x = 0.0;
         g_loop_recording.total_y = 0.0;
-        while (g_loop_recording.key_ring.pop_batch(g_loop_recording.key_batch, kKeyBatchSize) != 0) {
+        while (g_loop_input.key_ring.pop_batch(g_loop_recording.key_batch, kKeyBatchSize) != 0) {
         }
-        g_loop_recording.mouse_delta.take();
+        g_loop_input.mouse_delta.take();
     }
     StopRequest stop_;
 };
@@ -425,11 +422,11 @@ TEST_F(MessageLoop, dialog_messages_are_not_dispatched_twice_and_every_message_g
     pump_pending();
     ASSERT_EQ(window_text(edit), L"800");
 
-    g_loop_recording.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
     PostMessageW(edit, WM_CHAR, L'5', 1);
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, static_cast<WPARAM>(0x100000007ull), 0);
 
-    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound);
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
 
     EXPECT_EQ(exit_code, 7);  // the low 32 bits of WM_QUIT's wParam
     EXPECT_EQ(window_text(edit), L"5");  // the selected "800" replaced once
@@ -441,13 +438,13 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     pump_pending();
-    settings_.recording_key = 0xA0;  // left Shift, as config.ini could say
-    g_loop_recording.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
-    g_loop_recording.key_ring.push(KeyEvent{0xA1, 0x36, 0, 1});
-    g_loop_recording.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
+    settings_.values.recording_key = 0xA0;  // left Shift, as config.ini could say
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    g_loop_input.key_ring.push(KeyEvent{0xA1, 0x36, 0, 1});
+    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
-    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound), 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     EXPECT_TRUE(g_loop_recording.recording);
     EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{kStartSound});
 }
@@ -458,7 +455,7 @@ TEST_F(MessageLoop, a_stop_request_ends_the_loop_before_the_next_message) {
     pump_pending();
     stop_.request_stop();
     PostMessageW(hwnd, WM_APP, 0, 0);
-    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound), 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     MSG msg{};
     EXPECT_TRUE(PeekMessageW(&msg, hwnd, WM_APP, WM_APP, PM_REMOVE));
 }
@@ -467,7 +464,7 @@ HWND g_frame_window = nullptr;
 
 void CALLBACK quit_after_first_frame(HWND, UINT, UINT_PTR, DWORD) {
     const MainWindowState* state = state_of(g_frame_window);
-    if (state != nullptr && state->render_target != nullptr && !state->needs_redraw) {
+    if (state != nullptr && state->graphics.device.render_target != nullptr && !state->needs_redraw) {
         PostQuitMessage(3);
     }
 }
@@ -481,7 +478,7 @@ TEST_F(MessageLoop, draws_a_frame_on_the_frame_timer) {
     g_frame_window = hwnd;
     const UINT_PTR check = SetTimer(nullptr, 0, 20, quit_after_first_frame);
     const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
-    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, record_sound);
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
     KillTimer(nullptr, check);
     KillTimer(nullptr, deadline);
     EXPECT_EQ(exit_code, 3);

@@ -9,8 +9,8 @@
 #include "app/dialogs.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
+#include "app/settings_model.h"
 #include "core/recording.h"
-#include "core/settings.h"
 
 namespace vantrel {
 namespace {
@@ -40,13 +40,7 @@ int count_owned_windows(HWND owner, const std::wstring& caption) {
 }
 
 struct Snapshot {
-    MeasureMode active_mode;
-    AppSettings settings;
-    std::int32_t reference_dpi;
-    std::int32_t reference_dpi_command;
-    OutputUnit unit;
-    std::int32_t calibration_distance_cm;
-    std::int32_t distance_command;
+    SettingsModel settings;
     std::vector<UINT> checks;
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
@@ -56,7 +50,7 @@ class MenuCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(window_.get(), nullptr);
-        settings_ = default_settings();
+        settings_ = make_settings_model(default_settings());
         HMENU bar = build_main_menu();
         ASSERT_NE(bar, nullptr);
         const HMENU previous = GetMenu(window_.get());
@@ -64,21 +58,14 @@ protected:
         if (previous != nullptr) {
             DestroyMenu(previous);
         }
-        process_recording_state().active_mode = settings_.mode;
         process_recording_state().recording = false;
         state_.hwnd = window_.get();
         state_.settings = &settings_;
-        state_.reference_dpi = settings_.reference_dpi;
-        state_.reference_dpi_command = static_cast<std::int32_t>(command_for_reference_dpi(settings_.reference_dpi));
-        state_.unit = settings_.unit;
-        state_.calibration_distance_cm = settings_.calibration_distance_cm;
-        state_.distance_command = static_cast<std::int32_t>(command_for_distance(settings_.calibration_distance_cm));
         refresh_menu_checks(state_);
         state_.needs_redraw = false;
     }
     void TearDown() override {
         close_dialogs(state_);
-        process_recording_state().active_mode = MeasureMode::measurement;
         process_recording_state().recording = false;
     }
 
@@ -93,22 +80,15 @@ protected:
     }
 
     Snapshot snapshot() const {
-        return Snapshot{process_recording_state().active_mode,
-                        settings_,
-                        state_.reference_dpi,
-                        state_.reference_dpi_command,
-                        state_.unit,
-                        state_.calibration_distance_cm,
-                        state_.distance_command,
-                        checks()};
+        return Snapshot{settings_, checks()};
     }
 
     PlainWindow window_;
-    AppSettings settings_ = default_settings();
+    SettingsModel settings_ = make_settings_model(default_settings());
     MainWindowState state_;
 };
 
-TEST_F(MenuCommands, setting_commands_write_state_and_settings_together_and_move_the_check) {
+TEST_F(MenuCommands, setting_commands_write_the_settings_and_move_the_check) {
     struct Case {
         std::uint16_t id;
         MeasureMode mode;
@@ -133,16 +113,12 @@ TEST_F(MenuCommands, setting_commands_write_state_and_settings_together_and_move
         SetUp();
         EXPECT_TRUE(handle_menu_command(state_, c.id));
         EXPECT_TRUE(state_.needs_redraw);
-        EXPECT_EQ(process_recording_state().active_mode, c.mode);
-        EXPECT_EQ(settings_.mode, c.mode);
-        EXPECT_EQ(state_.reference_dpi, c.reference_dpi);
-        EXPECT_EQ(settings_.reference_dpi, c.reference_dpi);
-        EXPECT_EQ(state_.reference_dpi_command, static_cast<std::int32_t>(c.checks[1]));
-        EXPECT_EQ(state_.unit, c.unit);
-        EXPECT_EQ(settings_.unit, c.unit);
-        EXPECT_EQ(state_.calibration_distance_cm, c.distance);
-        EXPECT_EQ(settings_.calibration_distance_cm, c.distance);
-        EXPECT_EQ(state_.distance_command, static_cast<std::int32_t>(c.checks[3]));
+        EXPECT_EQ(settings_.values.mode, c.mode);
+        EXPECT_EQ(settings_.values.reference_dpi, c.reference_dpi);
+        EXPECT_EQ(settings_.reference_dpi_command, c.checks[1]);
+        EXPECT_EQ(settings_.values.unit, c.unit);
+        EXPECT_EQ(settings_.values.calibration_distance_cm, c.distance);
+        EXPECT_EQ(settings_.distance_command, c.checks[3]);
         EXPECT_EQ(checks(), c.checks);
     }
 }
@@ -165,25 +141,23 @@ TEST_F(MenuCommands, choosing_the_checked_item_changes_nothing_and_asks_for_no_r
 
 TEST_F(MenuCommands, preset_equal_to_a_custom_value_moves_the_check_and_redraws) {
     // 800 and 50 cm as a custom dialog leaves them: the custom items carry the checks.
-    state_.reference_dpi_command = static_cast<std::int32_t>(CMD_DPI_CUSTOM);
-    state_.calibration_distance_cm = 50;
-    settings_.calibration_distance_cm = 50;
-    state_.distance_command = static_cast<std::int32_t>(CMD_DISTANCE_CUSTOM);
+    settings_.reference_dpi_command = CMD_DPI_CUSTOM;
+    settings_.values.calibration_distance_cm = 50;
+    settings_.distance_command = CMD_DISTANCE_CUSTOM;
     refresh_menu_checks(state_);
     ASSERT_EQ(checks(), (std::vector<UINT>{900, 1007, 1103, 1123}));
 
     EXPECT_TRUE(handle_menu_command(state_, 1002));
     EXPECT_TRUE(state_.needs_redraw);
-    EXPECT_EQ(state_.reference_dpi, 800);
-    EXPECT_EQ(state_.reference_dpi_command, 1002);
+    EXPECT_EQ(settings_.values.reference_dpi, 800);
+    EXPECT_EQ(settings_.reference_dpi_command, 1002u);
     EXPECT_EQ(checks(), (std::vector<UINT>{900, 1002, 1103, 1123}));
 
     state_.needs_redraw = false;
     EXPECT_TRUE(handle_menu_command(state_, 1122));
     EXPECT_TRUE(state_.needs_redraw);
-    EXPECT_EQ(state_.calibration_distance_cm, 50);
-    EXPECT_EQ(settings_.calibration_distance_cm, 50);
-    EXPECT_EQ(state_.distance_command, 1122);
+    EXPECT_EQ(settings_.values.calibration_distance_cm, 50);
+    EXPECT_EQ(settings_.distance_command, 1122u);
     EXPECT_EQ(checks(), (std::vector<UINT>{900, 1002, 1103, 1122}));
 }
 

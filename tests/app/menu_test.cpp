@@ -8,8 +8,7 @@
 
 #include "app/app_test_support.h"
 #include "app/main_window_state.h"
-#include "core/recording.h"
-#include "core/settings.h"
+#include "app/settings_model.h"
 
 namespace vantrel {
 namespace {
@@ -62,7 +61,6 @@ protected:
         if (bar_ != nullptr && !attached_) {
             DestroyMenu(bar_);
         }
-        process_recording_state().active_mode = MeasureMode::measurement;
     }
 
     HMENU bar_ = nullptr;
@@ -133,14 +131,15 @@ TEST_F(MenuBar, refresh_moves_each_group_check_to_the_state) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference_dpi);
+        AppSettings values = default_settings();
+        values.mode = c.mode;
+        values.reference_dpi = c.reference_dpi;
+        values.unit = c.unit;
+        values.calibration_distance_cm = c.distance;
+        SettingsModel settings = make_settings_model(values);
         MainWindowState state;
         state.hwnd = window.get();
-        process_recording_state().active_mode = c.mode;
-        state.reference_dpi = c.reference_dpi;
-        state.reference_dpi_command = static_cast<std::int32_t>(command_for_reference_dpi(c.reference_dpi));
-        state.unit = c.unit;
-        state.calibration_distance_cm = c.distance;
-        state.distance_command = static_cast<std::int32_t>(command_for_distance(c.distance));
+        state.settings = &settings;
         refresh_menu_checks(state);
 
         const HMENU bar = GetMenu(window.get());
@@ -156,12 +155,13 @@ TEST_F(MenuBar, refresh_moves_each_group_check_to_the_state) {
 TEST_F(MenuBar, refresh_without_a_window_menu_leaves_every_menu_alone) {
     PlainWindow window;
     ASSERT_NE(window.get(), nullptr);
+    AppSettings values = default_settings();
+    values.unit = OutputUnit::raw;
+    values.mode = MeasureMode::calibration;
+    SettingsModel settings{values, CMD_DPI_CUSTOM, CMD_DISTANCE_CUSTOM};
     MainWindowState state;
     state.hwnd = window.get();
-    state.reference_dpi_command = 1007;
-    state.distance_command = 1123;
-    state.unit = OutputUnit::raw;
-    process_recording_state().active_mode = MeasureMode::calibration;
+    state.settings = &settings;
     refresh_menu_checks(state);
     EXPECT_EQ(GetMenu(window.get()), nullptr);
     // The bar not yet attached keeps the checks it was built with.

@@ -40,12 +40,13 @@ class RecordingStep : public ::testing::Test {
 protected:
     void SetUp() override { g_sounds = SoundLog{}; }
 
-    void press(std::uint16_t vkey) { state->key_ring.push(KeyEvent{vkey, 0x3B, 0, 1}); }
-    void release(std::uint16_t vkey) { state->key_ring.push(KeyEvent{vkey, 0x3B, 1, 0}); }
-    bool step(std::uint16_t key = kF1) { return recording_step(*state, key, &record_sound); }
+    void press(std::uint16_t vkey) { input->key_ring.push(KeyEvent{vkey, 0x3B, 0, 1}); }
+    void release(std::uint16_t vkey) { input->key_ring.push(KeyEvent{vkey, 0x3B, 1, 0}); }
+    bool step(std::uint16_t key = kF1) { return recording_step(*state, *input, key, &record_sound); }
 
-    // Heap: the ring and the batch make the state about 25 KB.
+    // Heap: the ring and the batch are about 16 KB and 8 KB.
     std::unique_ptr<RecordingState> state = std::make_unique<RecordingState>();
+    std::unique_ptr<InputHandoff> input = std::make_unique<InputHandoff>();
 };
 
 using Sounds = std::vector<std::uint32_t>;
@@ -54,10 +55,9 @@ TEST_F(RecordingStep, starts_idle_with_zero_totals) {
     EXPECT_FALSE(state->recording);
     EXPECT_EQ(state->total_x, 0.0);
     EXPECT_EQ(state->total_y, 0.0);
-    EXPECT_EQ(state->active_mode, MeasureMode::measurement);
-    EXPECT_EQ(state->mouse_delta.peek_word(), 0u);
-    EXPECT_EQ(state->key_ring.read_index(), 0u);
-    EXPECT_EQ(state->key_ring.write_index(), 0u);
+    EXPECT_EQ(input->mouse_delta.peek_word(), 0u);
+    EXPECT_EQ(input->key_ring.read_index(), 0u);
+    EXPECT_EQ(input->key_ring.write_index(), 0u);
 }
 
 TEST_F(RecordingStep, empty_ring_changes_nothing_and_only_movement_while_recording_asks_for_a_frame) {
@@ -68,7 +68,7 @@ TEST_F(RecordingStep, empty_ring_changes_nothing_and_only_movement_while_recordi
     EXPECT_FALSE(step()) << "recording without movement needs no frame";
     EXPECT_TRUE(state->recording);
 
-    state->mouse_delta.add(2, 0);
+    input->mouse_delta.add(2, 0);
     EXPECT_TRUE(step());
     EXPECT_TRUE(state->recording);
     EXPECT_EQ(sounds(), Sounds{});
@@ -84,7 +84,7 @@ TEST_F(RecordingStep, press_starts_clearing_old_totals_and_next_press_stops_keep
     EXPECT_EQ(state->total_y, 0.0);
     EXPECT_EQ(sounds(), Sounds{kStartSound});
 
-    state->mouse_delta.add(120, -35);
+    input->mouse_delta.add(120, -35);
     EXPECT_TRUE(step());
     release(kF1);
     press(kF1);
@@ -139,16 +139,16 @@ TEST_F(RecordingStep, backlog_of_1500_is_worked_off_as_1024_then_476) {
     }
     EXPECT_TRUE(step());
     EXPECT_TRUE(state->recording);
-    EXPECT_EQ(state->key_ring.read_index(), 1024u);
+    EXPECT_EQ(input->key_ring.read_index(), 1024u);
     EXPECT_EQ(sounds(), Sounds{kStartSound});
 
     EXPECT_TRUE(step());
     EXPECT_FALSE(state->recording);
-    EXPECT_EQ(state->key_ring.read_index(), 1500u);
+    EXPECT_EQ(input->key_ring.read_index(), 1500u);
     EXPECT_EQ(sounds(), (Sounds{kStartSound, kStopSound}));
 
     EXPECT_FALSE(step());
-    EXPECT_EQ(state->key_ring.read_index(), 1500u);
+    EXPECT_EQ(input->key_ring.read_index(), 1500u);
 }
 
 TEST_F(RecordingStep, modifier_codes_match_both_sides_and_sided_codes_only_their_own) {
@@ -167,8 +167,9 @@ TEST_F(RecordingStep, modifier_codes_match_both_sides_and_sided_codes_only_their
     };
     for (const auto& c : cases) {
         auto fresh = std::make_unique<RecordingState>();
-        fresh->key_ring.push(KeyEvent{c.vkey, 0, 0, 1});
-        const bool toggled = drain_key_events(*fresh, c.recording_key, nullptr);
+        auto ring = std::make_unique<KeyEventRing>();
+        ring->push(KeyEvent{c.vkey, 0, 0, 1});
+        const bool toggled = drain_key_events(*fresh, *ring, c.recording_key, nullptr);
         EXPECT_EQ(toggled, c.toggles) << "key " << c.recording_key << " event " << c.vkey;
         EXPECT_EQ(fresh->recording, c.toggles) << "key " << c.recording_key << " event " << c.vkey;
         EXPECT_EQ(matches_recording_key(c.recording_key, c.vkey), c.toggles);
@@ -184,32 +185,32 @@ TEST_F(RecordingStep, key_is_read_afresh_at_every_step) {
 }
 
 TEST_F(RecordingStep, movement_at_the_start_step_counts_and_at_the_stop_step_is_discarded) {
-    state->mouse_delta.add(3, 4);
+    input->mouse_delta.add(3, 4);
     press(kF1);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, 3.0);
     EXPECT_EQ(state->total_y, 4.0);
 
-    state->mouse_delta.add(10, 20);
+    input->mouse_delta.add(10, 20);
     press(kF1);
     EXPECT_TRUE(step());
     EXPECT_FALSE(state->recording);
     EXPECT_EQ(state->total_x, 3.0);
     EXPECT_EQ(state->total_y, 4.0);
-    EXPECT_EQ(state->mouse_delta.peek_word(), 0u) << "the discarded movement is gone";
+    EXPECT_EQ(input->mouse_delta.peek_word(), 0u) << "the discarded movement is gone";
 }
 
 TEST_F(RecordingStep, movement_while_idle_is_discarded_and_never_reaches_a_later_recording) {
-    state->mouse_delta.add(50, -60);
+    input->mouse_delta.add(50, -60);
     EXPECT_FALSE(step());
     EXPECT_EQ(state->total_x, 0.0);
-    EXPECT_EQ(state->mouse_delta.peek_word(), 0u);
+    EXPECT_EQ(input->mouse_delta.peek_word(), 0u);
 
     press(kF1);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, 0.0);
     EXPECT_EQ(state->total_y, 0.0);
-    state->mouse_delta.add(1, 1);
+    input->mouse_delta.add(1, 1);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, 1.0);
     EXPECT_EQ(state->total_y, 1.0);
@@ -218,7 +219,7 @@ TEST_F(RecordingStep, movement_while_idle_is_discarded_and_never_reaches_a_later
 TEST_F(RecordingStep, pending_movement_is_read_as_signed_and_summed_beyond_32_bits) {
     press(kF1);
     step();
-    state->mouse_delta.add(std::bit_cast<std::int32_t>(0xFFFFFFFBu), 0);
+    input->mouse_delta.add(std::bit_cast<std::int32_t>(0xFFFFFFFBu), 0);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, -5.0);
     EXPECT_EQ(state->total_y, 0.0);
@@ -227,46 +228,33 @@ TEST_F(RecordingStep, pending_movement_is_read_as_signed_and_summed_beyond_32_bi
     const std::int32_t max = std::numeric_limits<std::int32_t>::max();
     const std::int32_t min = std::numeric_limits<std::int32_t>::min();
     for (int i = 0; i < 2; ++i) {
-        state->mouse_delta.add(max, min);
+        input->mouse_delta.add(max, min);
         EXPECT_TRUE(step());
     }
     EXPECT_EQ(state->total_x, -5.0 + 2.0 * max);
     EXPECT_EQ(state->total_y, 2.0 * min);
 }
 
-TEST_F(RecordingStep, changing_mode_during_a_recording_neither_stops_nor_clears_it) {
-    press(kF1);
-    step();
-    state->mouse_delta.add(7, 8);
-    step();
-    state->active_mode = MeasureMode::calibration;
-    EXPECT_FALSE(step());
-    EXPECT_TRUE(state->recording);
-    EXPECT_EQ(state->total_x, 7.0);
-    EXPECT_EQ(state->total_y, 8.0);
-    EXPECT_EQ(state->active_mode, MeasureMode::calibration);
-}
-
 TEST_F(RecordingStep, null_player_still_toggles) {
     press(kF1);
-    EXPECT_TRUE(recording_step(*state, kF1, nullptr));
+    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
     EXPECT_TRUE(state->recording);
     press(kF1);
-    EXPECT_TRUE(recording_step(*state, kF1, nullptr));
+    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
     EXPECT_FALSE(state->recording);
     EXPECT_EQ(sounds(), Sounds{});
 }
 
 TEST_F(RecordingStep, drain_reports_only_toggles) {
-    EXPECT_FALSE(drain_key_events(*state, kF1, &record_sound)) << "empty ring";
+    EXPECT_FALSE(drain_key_events(*state, input->key_ring, kF1, &record_sound)) << "empty ring";
     release(kF1);
     press(kF2);
-    EXPECT_FALSE(drain_key_events(*state, kF1, &record_sound)) << "events but no press of the key";
-    state->mouse_delta.add(1, 0);
+    EXPECT_FALSE(drain_key_events(*state, input->key_ring, kF1, &record_sound)) << "events but no press of the key";
+    input->mouse_delta.add(1, 0);
     press(kF1);
-    EXPECT_TRUE(drain_key_events(*state, kF1, &record_sound));
+    EXPECT_TRUE(drain_key_events(*state, input->key_ring, kF1, &record_sound));
     EXPECT_EQ(state->total_x, 0.0) << "draining keys takes no movement";
-    EXPECT_EQ(state->mouse_delta.peek_word(), 1u);
+    EXPECT_EQ(input->mouse_delta.peek_word(), 1u);
 }
 
 // Constant initialisation is what lets the listeners start before main; this fails to compile
@@ -281,10 +269,6 @@ TEST(ProcessRecordingState, is_one_zeroed_instance) {
     EXPECT_FALSE(a.recording);
     EXPECT_EQ(a.total_x, 0.0);
     EXPECT_EQ(a.total_y, 0.0);
-    EXPECT_EQ(a.active_mode, MeasureMode::measurement);
-    EXPECT_EQ(a.mouse_delta.peek_word(), 0u);
-    EXPECT_EQ(a.key_ring.write_index(), 0u);
-    EXPECT_EQ(a.key_ring.read_index(), 0u);
 }
 
 }  // namespace

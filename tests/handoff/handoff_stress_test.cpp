@@ -1,7 +1,7 @@
 // Two threads at full speed through each hand-off structure: nothing lost, duplicated,
 // reordered or torn.
-#include "input/key_event_ring.h"
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/key_event_ring.h"
+#include "handoff/mouse_delta_accumulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/key_event_ring.h"
+#include "handoff/key_event_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/mouse_delta_accumulator.h"
+#include "handoff/mouse_delta_accumulator.h"
 
 #include <gtest/gtest.h>
 

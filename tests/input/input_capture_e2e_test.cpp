@@ -14,7 +14,7 @@
 
 #include "allocation_counter.h"
 #include "xdotool.h"
-#include "core/recording.h"
+#include "input/input_handoff.h"
 #include "input/raw_input_listener.h"
 
 namespace vantrel {
@@ -135,7 +135,7 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
     EXPECT_EQ(listener_windows(kKeyboardListener.class_name), 1) << "started once";
     EXPECT_EQ(listener_windows(kMouseListener.class_name), 1) << "started once";
 
-    RecordingState& state = process_recording_state();
+    InputHandoff& state = process_input_handoff();
     // Wine turns an absolute warp into a relative record from where it last saw the pointer, so
     // a warp arrives as the difference of the two positions. Going to the centre by way of a
     // point away from the start makes both differences non-zero: each one is drained in full

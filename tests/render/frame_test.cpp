@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_window_frame.h"
 #include "render/frame.h"
 #include "render/graphics_resources.h"
 #include "render_fixture.h"
@@ -77,7 +78,7 @@ TEST(RenderFrame, draws_only_on_the_main_windows_frame_tick_with_news_and_the_wi
         msg.hwnd = c.target == Target::main ? main : c.target == Target::other ? other.hwnd() : nullptr;
 
         const int before = g_end_draw_calls;
-        render_frame_with(main, msg, c.dirty, idle_recording(), counting_end_draw);
+        render_main_window_frame(main, msg, c.dirty, idle_recording(), counting_end_draw);
         EXPECT_EQ(g_end_draw_calls - before, c.draws ? 1 : 0) << c.what;
         EXPECT_EQ(state->needs_redraw, c.needs_redraw_after) << c.what;
     }
@@ -88,7 +89,7 @@ TEST(RenderFrame, draws_only_on_the_main_windows_frame_tick_with_news_and_the_wi
     EXPECT_TRUE(state->needs_redraw);
     EXPECT_TRUE(test::draw_one_frame(main, idle_recording(), false));
     EXPECT_FALSE(state->needs_redraw);
-    EXPECT_FALSE(other_state.render_target);
+    EXPECT_FALSE(other_state.graphics.device.render_target);
 }
 
 TEST(RenderFrame, ignores_windows_that_are_gone_or_carry_no_state) {
@@ -100,16 +101,16 @@ TEST(RenderFrame, ignores_windows_that_are_gone_or_carry_no_state) {
         dead = window.hwnd();
     }
     const int before = g_end_draw_calls;
-    render_frame_with(nullptr, timer_tick(nullptr), true, idle_recording(), counting_end_draw);
-    render_frame_with(dead, timer_tick(dead), true, idle_recording(), counting_end_draw);
+    render_main_window_frame(nullptr, timer_tick(nullptr), true, idle_recording(), counting_end_draw);
+    render_main_window_frame(dead, timer_tick(dead), true, idle_recording(), counting_end_draw);
     // A window whose user data holds no state.
     TestWindow bare(state.get(), 200, 100);
     SetWindowLongPtrW(bare.hwnd(), GWLP_USERDATA, 0);
     state->needs_redraw = false;
-    render_frame_with(bare.hwnd(), timer_tick(bare.hwnd()), true, idle_recording(), counting_end_draw);
+    render_main_window_frame(bare.hwnd(), timer_tick(bare.hwnd()), true, idle_recording(), counting_end_draw);
     EXPECT_EQ(g_end_draw_calls, before);
     EXPECT_FALSE(state->needs_redraw);
-    EXPECT_FALSE(state->render_target);
+    EXPECT_FALSE(state->graphics.device.render_target);
 }
 
 TEST(RenderFrame, empty_client_area_draws_nothing_and_keeps_the_redraw_pending) {
@@ -118,16 +119,16 @@ TEST(RenderFrame, empty_client_area_draws_nothing_and_keeps_the_redraw_pending) 
     TestWindow window(state.get(), 0, 360);
     EXPECT_FALSE(test::draw_one_frame(window.hwnd(), idle_recording()));
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_FALSE(state->render_target);
+    EXPECT_FALSE(state->graphics.device.render_target);
 
     window.resize(640, 360);
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording()));
-    ID2D1HwndRenderTarget* const target = state->render_target.Get();
+    ID2D1HwndRenderTarget* const target = state->graphics.device.render_target.Get();
     window.resize(640, 0);
     EXPECT_FALSE(test::draw_one_frame(window.hwnd(), idle_recording()));
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_EQ(state->render_target.Get(), target);
-    EXPECT_EQ(state->render_target->GetPixelSize().height, 360u);
+    EXPECT_EQ(state->graphics.device.render_target.Get(), target);
+    EXPECT_EQ(state->graphics.device.render_target->GetPixelSize().height, 360u);
 }
 
 TEST(RenderFrame, failed_device_set_up_discards_everything_and_retries_next_tick) {
@@ -135,7 +136,7 @@ TEST(RenderFrame, failed_device_set_up_discards_everything_and_retries_next_tick
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 640, 360);
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording()));
-    ASSERT_TRUE(state->render_target);
+    ASSERT_TRUE(state->graphics.device.render_target);
 
     // The client rectangle cannot be read: the state points at a window that is gone.
     HWND dead = nullptr;
@@ -147,13 +148,13 @@ TEST(RenderFrame, failed_device_set_up_discards_everything_and_retries_next_tick
     state->hwnd = dead;
     EXPECT_FALSE(test::draw_one_frame(window.hwnd(), idle_recording()));
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_FALSE(state->render_target);
-    EXPECT_FALSE(state->card_fill_brush);
-    EXPECT_FALSE(state->badge_text_brush);
+    EXPECT_FALSE(state->graphics.device.render_target);
+    EXPECT_FALSE(state->graphics.device.card_fill_brush);
+    EXPECT_FALSE(state->graphics.device.badge_text_brush);
 
     state->hwnd = window.hwnd();
     EXPECT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording(), false));
-    EXPECT_TRUE(state->render_target);
+    EXPECT_TRUE(state->graphics.device.render_target);
     EXPECT_FALSE(state->needs_redraw);
 }
 
@@ -162,15 +163,15 @@ TEST(RenderFrame, other_end_draw_failure_keeps_resources_and_redraws_next_tick) 
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 640, 360);
     const int before = g_end_draw_calls;
-    render_frame_with(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_fail);
+    render_main_window_frame(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_fail);
     EXPECT_EQ(g_end_draw_calls - before, 1);
     EXPECT_TRUE(state->needs_redraw);
-    ID2D1HwndRenderTarget* const target = state->render_target.Get();
+    ID2D1HwndRenderTarget* const target = state->graphics.device.render_target.Get();
     ASSERT_NE(target, nullptr);
-    EXPECT_TRUE(state->card_fill_brush);
+    EXPECT_TRUE(state->graphics.device.card_fill_brush);
 
     EXPECT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording(), false));
-    EXPECT_EQ(state->render_target.Get(), target);
+    EXPECT_EQ(state->graphics.device.render_target.Get(), target);
     EXPECT_FALSE(state->needs_redraw);
 }
 
@@ -179,42 +180,41 @@ TEST(RenderFrame, lost_device_is_rebuilt_by_the_next_tick_and_layouts_survive) {
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 640, 360);
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording()));
-    IDWriteTextLayout* const x = state->measurement_values[0].layout.Get();
-    IDWriteTextLayout* const y = state->measurement_values[1].layout.Get();
+    IDWriteTextLayout* const x = state->graphics.measurement_values[0].layout.Get();
+    IDWriteTextLayout* const y = state->graphics.measurement_values[1].layout.Get();
     ASSERT_NE(x, nullptr);
 
     g_lost_device_frames = 0;
-    render_frame_with(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_lose_device);
+    render_main_window_frame(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_lose_device);
     EXPECT_EQ(g_lost_device_frames, 1);
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_FALSE(state->render_target);
-    EXPECT_FALSE(state->card_fill_brush);
-    EXPECT_FALSE(state->card_border_brush);
-    EXPECT_FALSE(state->card_shadow_brush);
-    EXPECT_FALSE(state->primary_text_brush);
-    EXPECT_FALSE(state->secondary_text_brush);
-    EXPECT_FALSE(state->accent_brush);
-    EXPECT_FALSE(state->badge_fill_brush);
-    EXPECT_FALSE(state->badge_text_brush);
-    EXPECT_EQ(state->measurement_values[0].layout.Get(), x);
-    EXPECT_EQ(state->measurement_values[1].layout.Get(), y);
-    EXPECT_TRUE(state->value_format);
+    EXPECT_FALSE(state->graphics.device.render_target);
+    EXPECT_FALSE(state->graphics.device.card_fill_brush);
+    EXPECT_FALSE(state->graphics.device.card_border_brush);
+    EXPECT_FALSE(state->graphics.device.card_shadow_brush);
+    EXPECT_FALSE(state->graphics.device.primary_text_brush);
+    EXPECT_FALSE(state->graphics.device.secondary_text_brush);
+    EXPECT_FALSE(state->graphics.device.accent_brush);
+    EXPECT_FALSE(state->graphics.device.badge_fill_brush);
+    EXPECT_FALSE(state->graphics.device.badge_text_brush);
+    EXPECT_EQ(state->graphics.measurement_values[0].layout.Get(), x);
+    EXPECT_EQ(state->graphics.measurement_values[1].layout.Get(), y);
+    EXPECT_TRUE(state->graphics.value_format);
 
     // No news in between: the pending redraw alone brings the next frame.
     EXPECT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording(), false));
-    EXPECT_TRUE(state->render_target);
-    EXPECT_TRUE(state->badge_text_brush);
+    EXPECT_TRUE(state->graphics.device.render_target);
+    EXPECT_TRUE(state->graphics.device.badge_text_brush);
     EXPECT_FALSE(state->needs_redraw);
-    EXPECT_EQ(state->measurement_values[0].layout.Get(), x);
+    EXPECT_EQ(state->graphics.measurement_values[0].layout.Get(), x);
 }
 
-TEST(RenderFrame, snapshot_copies_the_recording_state) {
+TEST(RenderFrame, snapshot_copies_the_recording_state_and_the_mode) {
     static RecordingState recording;
     recording.recording = true;
     recording.total_x = -12.5;
     recording.total_y = 7.25;
-    recording.active_mode = MeasureMode::calibration;
-    const FrameSnapshot s = make_frame_snapshot(recording);
+    const FrameSnapshot s = make_frame_snapshot(recording, MeasureMode::calibration);
     EXPECT_EQ(s.mode, 1);
     EXPECT_TRUE(s.recording);
     EXPECT_EQ(s.total_x, -12.5);
@@ -231,12 +231,11 @@ TEST(RenderFrame, view_follows_the_mode_and_unknown_modes_draw_the_measurement_v
         auto state = make_state();
         ASSERT_TRUE(state);
         TestWindow window(state.get(), 640, 360);
-        static RecordingState recording;
-        recording.active_mode = static_cast<MeasureMode>(c.mode);
-        ASSERT_TRUE(test::draw_one_frame(window.hwnd(), recording)) << int{c.mode};
-        EXPECT_EQ(state->measurement_values[0].layout != nullptr, !c.calibration) << int{c.mode};
-        EXPECT_EQ(state->dpi_layout.layout != nullptr, c.calibration) << int{c.mode};
-        EXPECT_EQ(state->calibration_values[1].layout != nullptr, c.calibration) << int{c.mode};
+        test::shown_settings().values.mode = static_cast<MeasureMode>(c.mode);
+        ASSERT_TRUE(test::draw_one_frame(window.hwnd(), idle_recording())) << int{c.mode};
+        EXPECT_EQ(state->graphics.measurement_values[0].layout != nullptr, !c.calibration) << int{c.mode};
+        EXPECT_EQ(state->graphics.dpi_layout.layout != nullptr, c.calibration) << int{c.mode};
+        EXPECT_EQ(state->graphics.calibration_values[1].layout != nullptr, c.calibration) << int{c.mode};
     }
 }
 

@@ -99,9 +99,9 @@ std::wstring locale_name(IDWriteTextFormat* format) {
 TEST(DeviceIndependentResources, seven_formats_with_their_sizes_weights_and_alignments) {
     auto state = make_state();
     ASSERT_TRUE(state);
-    EXPECT_TRUE(state->d2d_factory);
-    EXPECT_TRUE(state->dwrite_factory);
-    EXPECT_TRUE(state->graphics_modules.loaded());
+    EXPECT_TRUE(state->graphics.d2d_factory);
+    EXPECT_TRUE(state->graphics.dwrite_factory);
+    EXPECT_TRUE(state->graphics.modules.loaded());
 
     struct Case {
         const char* name;
@@ -113,19 +113,19 @@ TEST(DeviceIndependentResources, seven_formats_with_their_sizes_weights_and_alig
         DWRITE_WORD_WRAPPING wrapping;
     };
     const Case cases[] = {
-        {"title", state->title_format.Get(), 26.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+        {"title", state->graphics.title_format.Get(), 26.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"badge", state->badge_format.Get(), 14.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+        {"badge", state->graphics.badge_format.Get(), 14.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"value", state->value_format.Get(), 48.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+        {"value", state->graphics.value_format.Get(), 48.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"label", state->label_format.Get(), 13.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+        {"label", state->graphics.label_format.Get(), 13.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"info", state->info_format.Get(), 22.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+        {"info", state->graphics.info_format.Get(), 22.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"hint title", state->hint_title_format.Get(), 17.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD,
+        {"hint title", state->graphics.hint_title_format.Get(), 17.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD,
          DWRITE_TEXT_ALIGNMENT_LEADING, DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-        {"hint body", state->hint_body_format.Get(), 14.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
+        {"hint body", state->graphics.hint_body_format.Get(), 14.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
          DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP},
     };
     for (const Case& c : cases) {
@@ -150,18 +150,18 @@ TEST(DeviceResources, render_target_and_eight_brushes_in_their_colours) {
     auto state = make_state();
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 400, 300);
-    ASSERT_EQ(create_device_resources(*state), S_OK);
-    ASSERT_TRUE(state->render_target);
-    const D2D1_SIZE_U pixels = state->render_target->GetPixelSize();
+    ASSERT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_OK);
+    ASSERT_TRUE(state->graphics.device.render_target);
+    const D2D1_SIZE_U pixels = state->graphics.device.render_target->GetPixelSize();
     EXPECT_EQ(pixels.width, 400u);
     EXPECT_EQ(pixels.height, 300u);
     float dpi_x = 0.0f;
     float dpi_y = 0.0f;
-    state->render_target->GetDpi(&dpi_x, &dpi_y);
+    state->graphics.device.render_target->GetDpi(&dpi_x, &dpi_y);
     EXPECT_EQ(dpi_x, 96.0f);
     EXPECT_EQ(dpi_y, 96.0f);
-    EXPECT_EQ(state->render_target->GetAntialiasMode(), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    EXPECT_EQ(state->render_target->GetTextAntialiasMode(), D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
+    EXPECT_EQ(state->graphics.device.render_target->GetAntialiasMode(), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    EXPECT_EQ(state->graphics.device.render_target->GetTextAntialiasMode(), D2D1_TEXT_ANTIALIAS_MODE_CLEARTYPE);
 
     struct Case {
         const char* name;
@@ -169,53 +169,53 @@ TEST(DeviceResources, render_target_and_eight_brushes_in_their_colours) {
         Srgb colour;
     };
     const Case cases[] = {
-        {"card fill", state->card_fill_brush.Get(), kCardFill},
-        {"card border", state->card_border_brush.Get(), kCardBorder},
-        {"card shadow", state->card_shadow_brush.Get(), kCardShadow},
-        {"primary text", state->primary_text_brush.Get(), kPrimaryText},
-        {"secondary text", state->secondary_text_brush.Get(), kSecondaryText},
-        {"accent", state->accent_brush.Get(), kAccent},
-        {"badge fill", state->badge_fill_brush.Get(), kBadgeFillInitial},
-        {"badge text", state->badge_text_brush.Get(), kBadgeTextInitial},
+        {"card fill", state->graphics.device.card_fill_brush.Get(), kCardFill},
+        {"card border", state->graphics.device.card_border_brush.Get(), kCardBorder},
+        {"card shadow", state->graphics.device.card_shadow_brush.Get(), kCardShadow},
+        {"primary text", state->graphics.device.primary_text_brush.Get(), kPrimaryText},
+        {"secondary text", state->graphics.device.secondary_text_brush.Get(), kSecondaryText},
+        {"accent", state->graphics.device.accent_brush.Get(), kAccent},
+        {"badge fill", state->graphics.device.badge_fill_brush.Get(), kBadgeFillInitial},
+        {"badge text", state->graphics.device.badge_text_brush.Get(), kBadgeTextInitial},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.brush, nullptr) << c.name;
         EXPECT_TRUE(same_colour(c.brush->GetColor(), to_colour(c.colour))) << c.name;
         EXPECT_EQ(c.brush->GetOpacity(), 1.0f) << c.name;
     }
-    EXPECT_EQ(state->card_shadow_brush->GetColor().a, 0.72f);
+    EXPECT_EQ(state->graphics.device.card_shadow_brush->GetColor().a, 0.72f);
 }
 
 TEST(DeviceResources, target_follows_client_size_and_dpi_without_being_recreated) {
     auto state = make_state();
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 400, 300);
-    ASSERT_EQ(create_device_resources(*state), S_OK);
-    ID2D1HwndRenderTarget* const target = state->render_target.Get();
-    ID2D1SolidColorBrush* const brush = state->card_fill_brush.Get();
+    ASSERT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_OK);
+    ID2D1HwndRenderTarget* const target = state->graphics.device.render_target.Get();
+    ID2D1SolidColorBrush* const brush = state->graphics.device.card_fill_brush.Get();
 
     // Already matching: success, nothing replaced.
-    EXPECT_EQ(create_device_resources(*state), S_OK);
-    EXPECT_EQ(state->render_target.Get(), target);
-    EXPECT_EQ(state->card_fill_brush.Get(), brush);
+    EXPECT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_OK);
+    EXPECT_EQ(state->graphics.device.render_target.Get(), target);
+    EXPECT_EQ(state->graphics.device.card_fill_brush.Get(), brush);
 
     window.resize(500, 360);
-    EXPECT_TRUE(SUCCEEDED(create_device_resources(*state)));
-    EXPECT_EQ(state->render_target.Get(), target);
-    EXPECT_EQ(state->render_target->GetPixelSize().width, 500u);
-    EXPECT_EQ(state->render_target->GetPixelSize().height, 360u);
+    EXPECT_TRUE(SUCCEEDED(create_device_resources(state->graphics, state->hwnd, state->dpi)));
+    EXPECT_EQ(state->graphics.device.render_target.Get(), target);
+    EXPECT_EQ(state->graphics.device.render_target->GetPixelSize().width, 500u);
+    EXPECT_EQ(state->graphics.device.render_target->GetPixelSize().height, 360u);
 
     // A DPI change reaches the existing target, so the page keeps its size in DIPs.
     state->dpi = 144;
-    EXPECT_EQ(create_device_resources(*state), S_OK);
+    EXPECT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_OK);
     float dpi_x = 0.0f;
     float dpi_y = 0.0f;
-    state->render_target->GetDpi(&dpi_x, &dpi_y);
+    state->graphics.device.render_target->GetDpi(&dpi_x, &dpi_y);
     EXPECT_EQ(dpi_x, 144.0f);
     EXPECT_EQ(dpi_y, 144.0f);
-    EXPECT_NEAR(state->render_target->GetSize().width, 500.0f / 1.5f, 1e-3);
-    EXPECT_NEAR(state->render_target->GetSize().height, 240.0f, 1e-3);
-    EXPECT_EQ(state->render_target.Get(), target);
+    EXPECT_NEAR(state->graphics.device.render_target->GetSize().width, 500.0f / 1.5f, 1e-3);
+    EXPECT_NEAR(state->graphics.device.render_target->GetSize().height, 240.0f, 1e-3);
+    EXPECT_EQ(state->graphics.device.render_target.Get(), target);
 }
 
 TEST(DeviceResources, empty_client_area_is_s_false_and_touches_nothing) {
@@ -228,19 +228,19 @@ TEST(DeviceResources, empty_client_area_is_s_false_and_touches_nothing) {
         auto state = make_state();
         ASSERT_TRUE(state);
         TestWindow window(state.get(), c.width, c.height);
-        EXPECT_EQ(create_device_resources(*state), S_FALSE) << c.width << " x " << c.height;
-        EXPECT_FALSE(state->render_target);
-        EXPECT_FALSE(state->card_fill_brush);
+        EXPECT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_FALSE) << c.width << " x " << c.height;
+        EXPECT_FALSE(state->graphics.device.render_target);
+        EXPECT_FALSE(state->graphics.device.card_fill_brush);
 
         // With a target from before, it stays exactly as it was.
         window.resize(320, 200);
-        ASSERT_EQ(create_device_resources(*state), S_OK);
-        ID2D1HwndRenderTarget* const target = state->render_target.Get();
+        ASSERT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_OK);
+        ID2D1HwndRenderTarget* const target = state->graphics.device.render_target.Get();
         window.resize(c.width, c.height);
-        EXPECT_EQ(create_device_resources(*state), S_FALSE);
-        EXPECT_EQ(state->render_target.Get(), target);
-        EXPECT_EQ(state->render_target->GetPixelSize().width, 320u);
-        EXPECT_EQ(state->render_target->GetPixelSize().height, 200u);
+        EXPECT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), S_FALSE);
+        EXPECT_EQ(state->graphics.device.render_target.Get(), target);
+        EXPECT_EQ(state->graphics.device.render_target->GetPixelSize().width, 320u);
+        EXPECT_EQ(state->graphics.device.render_target->GetPixelSize().height, 200u);
     }
 }
 
@@ -253,8 +253,8 @@ TEST(DeviceResources, unreadable_client_rectangle_is_e_fail) {
         dead = window.hwnd();
     }
     state->hwnd = dead;
-    EXPECT_EQ(create_device_resources(*state), E_FAIL);
-    EXPECT_FALSE(state->render_target);
+    EXPECT_EQ(create_device_resources(state->graphics, state->hwnd, state->dpi), E_FAIL);
+    EXPECT_FALSE(state->graphics.device.render_target);
 }
 
 TEST(DeviceResources, discard_releases_the_nine_device_objects_only) {
@@ -262,45 +262,45 @@ TEST(DeviceResources, discard_releases_the_nine_device_objects_only) {
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 640, 360);
     static RecordingState recording;
-    recording.active_mode = MeasureMode::calibration;
+    test::shown_settings().values.mode = MeasureMode::calibration;
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), recording));
-    recording.active_mode = MeasureMode::measurement;
+    test::shown_settings().values.mode = MeasureMode::measurement;
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), recording));
 
-    IDWriteTextLayout* const layouts[] = {state->measurement_values[0].layout.Get(),
-                                          state->measurement_values[1].layout.Get(),
-                                          state->calibration_values[0].layout.Get(),
-                                          state->calibration_values[1].layout.Get(), state->dpi_layout.layout.Get()};
+    IDWriteTextLayout* const layouts[] = {state->graphics.measurement_values[0].layout.Get(),
+                                          state->graphics.measurement_values[1].layout.Get(),
+                                          state->graphics.calibration_values[0].layout.Get(),
+                                          state->graphics.calibration_values[1].layout.Get(), state->graphics.dpi_layout.layout.Get()};
     for (IDWriteTextLayout* layout : layouts) {
         ASSERT_NE(layout, nullptr);
     }
-    IDWriteTextFormat* const value_format = state->value_format.Get();
+    IDWriteTextFormat* const value_format = state->graphics.value_format.Get();
 
-    discard_device_resources(*state);
-    EXPECT_FALSE(state->render_target);
-    EXPECT_FALSE(state->card_fill_brush);
-    EXPECT_FALSE(state->card_border_brush);
-    EXPECT_FALSE(state->card_shadow_brush);
-    EXPECT_FALSE(state->primary_text_brush);
-    EXPECT_FALSE(state->secondary_text_brush);
-    EXPECT_FALSE(state->accent_brush);
-    EXPECT_FALSE(state->badge_fill_brush);
-    EXPECT_FALSE(state->badge_text_brush);
+    discard_device_resources(state->graphics);
+    EXPECT_FALSE(state->graphics.device.render_target);
+    EXPECT_FALSE(state->graphics.device.card_fill_brush);
+    EXPECT_FALSE(state->graphics.device.card_border_brush);
+    EXPECT_FALSE(state->graphics.device.card_shadow_brush);
+    EXPECT_FALSE(state->graphics.device.primary_text_brush);
+    EXPECT_FALSE(state->graphics.device.secondary_text_brush);
+    EXPECT_FALSE(state->graphics.device.accent_brush);
+    EXPECT_FALSE(state->graphics.device.badge_fill_brush);
+    EXPECT_FALSE(state->graphics.device.badge_text_brush);
 
-    EXPECT_TRUE(state->d2d_factory);
-    EXPECT_TRUE(state->dwrite_factory);
-    EXPECT_EQ(state->value_format.Get(), value_format);
-    EXPECT_TRUE(state->title_format && state->badge_format && state->label_format && state->info_format &&
-                state->hint_title_format && state->hint_body_format);
-    EXPECT_EQ(state->measurement_values[0].layout.Get(), layouts[0]);
-    EXPECT_EQ(state->measurement_values[1].layout.Get(), layouts[1]);
-    EXPECT_EQ(state->calibration_values[0].layout.Get(), layouts[2]);
-    EXPECT_EQ(state->calibration_values[1].layout.Get(), layouts[3]);
-    EXPECT_EQ(state->dpi_layout.layout.Get(), layouts[4]);
+    EXPECT_TRUE(state->graphics.d2d_factory);
+    EXPECT_TRUE(state->graphics.dwrite_factory);
+    EXPECT_EQ(state->graphics.value_format.Get(), value_format);
+    EXPECT_TRUE(state->graphics.title_format && state->graphics.badge_format && state->graphics.label_format && state->graphics.info_format &&
+                state->graphics.hint_title_format && state->graphics.hint_body_format);
+    EXPECT_EQ(state->graphics.measurement_values[0].layout.Get(), layouts[0]);
+    EXPECT_EQ(state->graphics.measurement_values[1].layout.Get(), layouts[1]);
+    EXPECT_EQ(state->graphics.calibration_values[0].layout.Get(), layouts[2]);
+    EXPECT_EQ(state->graphics.calibration_values[1].layout.Get(), layouts[3]);
+    EXPECT_EQ(state->graphics.dpi_layout.layout.Get(), layouts[4]);
 
     // Absent members are skipped.
-    discard_device_resources(*state);
-    EXPECT_FALSE(state->render_target);
+    discard_device_resources(state->graphics);
+    EXPECT_FALSE(state->graphics.device.render_target);
 }
 
 }  // namespace

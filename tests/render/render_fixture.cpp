@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_window_frame.h"
 #include "render/graphics_resources.h"
 
 namespace vantrel::test {
@@ -52,9 +53,16 @@ void register_class() {
 
 }  // namespace
 
+SettingsModel& shown_settings() {
+    static SettingsModel settings = make_settings_model(default_settings());
+    return settings;
+}
+
 std::unique_ptr<MainWindowState> make_state() {
+    shown_settings() = make_settings_model(default_settings());
     auto state = std::make_unique<MainWindowState>();
-    const HRESULT hr = create_device_independent_resources(*state);
+    state->settings = &shown_settings();
+    const HRESULT hr = create_device_independent_resources(state->graphics);
     EXPECT_EQ(hr, S_OK);
     if (FAILED(hr)) {
         return nullptr;
@@ -115,7 +123,7 @@ HRESULT counting_end_draw(ID2D1HwndRenderTarget& target) noexcept {
 
 bool draw_one_frame(HWND hwnd, const RecordingState& recording, bool dirty) {
     const int before = g_end_draw_calls;
-    render_frame_with(hwnd, timer_tick(hwnd), dirty, recording, counting_end_draw);
+    render_main_window_frame(hwnd, timer_tick(hwnd), dirty, recording, counting_end_draw);
     return g_end_draw_calls != before;
 }
 

@@ -1,5 +1,5 @@
 // A real top-level window carrying a MainWindowState, as the main window does, for drawing
-// tests under Wine. UI thread only.
+// tests under Wine; frames go through the shell's hand-over to the frame routine. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,17 @@
 #include <windows.h>
 
 #include "app/main_window_state.h"
+#include "app/settings_model.h"
 #include "core/recording.h"
 #include "render/frame.h"
 
 namespace vantrel::test {
 
-// Creates the state with its device-independent resources; null (and a test failure) when
-// that fails.
+// The settings every state of make_state shows (mode, reference DPI, unit, distance).
+SettingsModel& shown_settings();
+
+// Creates the state with its device-independent resources, showing shown_settings(), which it
+// resets to the defaults; null (and a test failure) when that fails.
 std::unique_ptr<MainWindowState> make_state();
 
 // A visible, topmost pop-up window at the screen's top-left corner whose client area is exactly

@@ -245,7 +245,7 @@ void check_page(const DrawnView& view, const PageLayout& page, bool recording) {
 RecordingState& recording_state(bool recording, MeasureMode mode, double x, double y) {
     static RecordingState state;
     state.recording = recording;
-    state.active_mode = mode;
+    test::shown_settings().values.mode = mode;
     state.total_x = x;
     state.total_y = y;
     return state;
@@ -273,7 +273,7 @@ TEST(Screenshot, idle_measurement_view_at_96_dpi) {
 TEST(Screenshot, measurement_view_while_recording_shows_the_green_badge) {
     DrawnView view(96, 1280.0f, 720.0f);
     ASSERT_TRUE(view.state());
-    view.state()->unit = OutputUnit::mm;
+    view.state()->settings->values.unit = OutputUnit::mm;
     ASSERT_TRUE(view.draw(recording_state(true, MeasureMode::measurement, 4000.0, -1520.0), {10.0f, 10.0f}));
     view.save(L"measurement-recording-96dpi.bmp");
     check_page(view, *compute_page_layout(1280.0f, 720.0f, view.state()->key_badge_width), true);
@@ -292,7 +292,7 @@ TEST(Screenshot, calibration_view_with_a_result_at_96_dpi) {
                             {g.dpi_value.left + 40.0f, g.split_y + 3.0f}, kCardBorder, kLineTolerance);
     view.expect_line_across("lower divider", {g.centre_x - 3.0f, g.split_y + 30.0f},
                             {g.centre_x + 3.0f, g.split_y + 30.0f}, kCardBorder, kLineTolerance);
-    EXPECT_EQ(std::wstring(view.state()->dpi_layout.text), L"1270.00 DPI");
+    EXPECT_EQ(std::wstring(view.state()->graphics.dpi_layout.text), L"1270.00 DPI");
 }
 
 // The render path takes the DPI from the state alone, as the window procedure keeps it; a
@@ -304,8 +304,8 @@ TEST(Screenshot, idle_measurement_view_at_144_dpi) {
     ASSERT_TRUE(view.draw(recording_state(false, MeasureMode::measurement, 0.0, 0.0), {10.0f, 10.0f}));
     view.save(L"measurement-idle-144dpi.bmp");
 
-    EXPECT_NEAR(view.state()->render_target->GetSize().width, 1024.0f, 1e-3);
-    EXPECT_NEAR(view.state()->render_target->GetSize().height, 640.0f, 1e-3);
+    EXPECT_NEAR(view.state()->graphics.device.render_target->GetSize().width, 1024.0f, 1e-3);
+    EXPECT_NEAR(view.state()->graphics.device.render_target->GetSize().height, 640.0f, 1e-3);
     const PageLayout page = *compute_page_layout(1024.0f, 640.0f, view.state()->key_badge_width);
     check_page(view, page, false);
     const MeasurementGeometry g = compute_measurement_geometry(page.header);

@@ -42,17 +42,16 @@ TEST(ValueLayout, rebuilt_only_when_text_or_box_changes) {
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 1280, 720);
     static RecordingState recording;
-    recording.active_mode = MeasureMode::measurement;
     recording.total_x = 0.0;
     recording.total_y = 0.0;
 
     ASSERT_TRUE(test::draw_one_frame(window.hwnd(), recording));
-    IDWriteTextLayout* x = state->measurement_values[0].layout.Get();
-    IDWriteTextLayout* y = state->measurement_values[1].layout.Get();
+    IDWriteTextLayout* x = state->graphics.measurement_values[0].layout.Get();
+    IDWriteTextLayout* y = state->graphics.measurement_values[1].layout.Get();
     ASSERT_NE(x, nullptr);
     ASSERT_NE(y, nullptr);
-    EXPECT_EQ(cached_text(state->measurement_values[0]), L"0.000 cm");
-    EXPECT_EQ(state->measurement_values[0].max_width, 430.0f);
+    EXPECT_EQ(cached_text(state->graphics.measurement_values[0]), L"0.000 cm");
+    EXPECT_EQ(state->graphics.measurement_values[0].max_width, 430.0f);
 
     struct Step {
         const char* what;
@@ -76,22 +75,22 @@ TEST(ValueLayout, rebuilt_only_when_text_or_box_changes) {
         recording.total_x = step.total_x;
         window.resize(step.width, step.height);
         ASSERT_TRUE(test::draw_one_frame(window.hwnd(), recording)) << step.what;
-        IDWriteTextLayout* const new_x = state->measurement_values[0].layout.Get();
-        IDWriteTextLayout* const new_y = state->measurement_values[1].layout.Get();
+        IDWriteTextLayout* const new_x = state->graphics.measurement_values[0].layout.Get();
+        IDWriteTextLayout* const new_y = state->graphics.measurement_values[1].layout.Get();
         EXPECT_EQ(new_x != x, step.x_rebuilt) << step.what;
         EXPECT_EQ(new_y != y, step.y_rebuilt) << step.what;
         x = new_x;
         y = new_y;
     }
-    EXPECT_EQ(cached_text(state->measurement_values[0]), L"12.700 cm");
+    EXPECT_EQ(cached_text(state->graphics.measurement_values[0]), L"12.700 cm");
 }
 
 TEST(ValueLayout, number_at_48_and_unit_at_18_semi_bold_when_it_fits) {
     auto state = make_state();
     ASSERT_TRUE(state);
-    state->unit = OutputUnit::mm;
-    ValueLayoutCache& cache = state->measurement_values[0];
-    ASSERT_EQ(update_value_layout(*state, cache, 4000.0, 430.0f, 202.2f), S_OK);
+    state->settings->values.unit = OutputUnit::mm;
+    ValueLayoutCache& cache = state->graphics.measurement_values[0];
+    ASSERT_EQ(update_value_layout(state->graphics, state->settings->values, cache, 4000.0, 430.0f, 202.2f), S_OK);
     ASSERT_TRUE(cache.layout);
     EXPECT_EQ(cached_text(cache), L"127.000 mm");
     EXPECT_EQ(cache.text[cache.length], L'\0');
@@ -111,8 +110,8 @@ TEST(ValueLayout, number_at_48_and_unit_at_18_semi_bold_when_it_fits) {
 // The unshrunk width of `text` at 48/18 in value_format, measured as the update measures it.
 float full_size_width(MainWindowState& state, std::wstring_view text, float box_width, float box_height) {
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-    EXPECT_EQ(state.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()),
-                                                     state.value_format.Get(), box_width, box_height,
+    EXPECT_EQ(state.graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()),
+                                                     state.graphics.value_format.Get(), box_width, box_height,
                                                      layout.GetAddressOf()),
               S_OK);
     const ValueTextParts parts = split_value_text(text.data(), static_cast<std::uint32_t>(text.size()));
@@ -127,9 +126,9 @@ float full_size_width(MainWindowState& state, std::wstring_view text, float box_
 TEST(ValueLayout, too_wide_value_is_shrunk_once_by_its_overflow) {
     auto state = make_state();
     ASSERT_TRUE(state);
-    state->unit = OutputUnit::raw;
-    ValueLayoutCache& cache = state->measurement_values[0];
-    ASSERT_EQ(update_value_layout(*state, cache, 12345678901234.0, 430.0f, 202.2f), S_OK);
+    state->settings->values.unit = OutputUnit::raw;
+    ValueLayoutCache& cache = state->graphics.measurement_values[0];
+    ASSERT_EQ(update_value_layout(state->graphics, state->settings->values, cache, 12345678901234.0, 430.0f, 202.2f), S_OK);
     EXPECT_EQ(cached_text(cache), L"12345678901234.000 raw");
 
     const float width = full_size_width(*state, cached_text(cache), 430.0f, 202.2f);
@@ -147,8 +146,8 @@ TEST(ValueLayout, too_wide_value_is_shrunk_once_by_its_overflow) {
 TEST(ValueLayout, shrink_stops_at_20_and_9) {
     auto state = make_state();
     ASSERT_TRUE(state);
-    state->unit = OutputUnit::raw;
-    state->reference_dpi = 1;
+    state->settings->values.unit = OutputUnit::raw;
+    state->settings->values.reference_dpi = 1;
     struct Case {
         double counts;
         float box_width;
@@ -157,7 +156,7 @@ TEST(ValueLayout, shrink_stops_at_20_and_9) {
     const Case cases[] = {{1e30, 430.0f, 202.2f}, {123456789.0, 120.0f, 68.0f}, {-1e20, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         ValueLayoutCache cache;
-        ASSERT_EQ(update_value_layout(*state, cache, c.counts, c.box_width, c.box_height), S_OK) << c.counts;
+        ASSERT_EQ(update_value_layout(state->graphics, state->settings->values, cache, c.counts, c.box_width, c.box_height), S_OK) << c.counts;
         const std::wstring_view text = cached_text(cache);
         const std::size_t space = text.find(L' ');
         ASSERT_NE(space, std::wstring_view::npos);
@@ -170,7 +169,7 @@ TEST(ValueLayout, empty_box_lays_out_in_one_dip_but_remembers_the_box_as_given) 
     auto state = make_state();
     ASSERT_TRUE(state);
     ValueLayoutCache cache;
-    ASSERT_EQ(update_value_layout(*state, cache, 10.0, 0.0f, -3.0f), S_OK);
+    ASSERT_EQ(update_value_layout(state->graphics, state->settings->values, cache, 10.0, 0.0f, -3.0f), S_OK);
     EXPECT_EQ(cache.layout->GetMaxWidth(), 1.0f);
     EXPECT_EQ(cache.layout->GetMaxHeight(), 1.0f);
     EXPECT_EQ(cache.max_width, 0.0f);
@@ -181,9 +180,9 @@ TEST(ValueLayout, unformattable_value_fails_and_keeps_the_cache) {
     auto state = make_state();
     ASSERT_TRUE(state);
     ValueLayoutCache cache;
-    ASSERT_EQ(update_value_layout(*state, cache, 1270.0, 430.0f, 202.2f), S_OK);
+    ASSERT_EQ(update_value_layout(state->graphics, state->settings->values, cache, 1270.0, 430.0f, 202.2f), S_OK);
     IDWriteTextLayout* const before = cache.layout.Get();
-    EXPECT_EQ(update_value_layout(*state, cache, std::numeric_limits<double>::quiet_NaN(), 430.0f, 202.2f), E_FAIL);
+    EXPECT_EQ(update_value_layout(state->graphics, state->settings->values, cache, std::numeric_limits<double>::quiet_NaN(), 430.0f, 202.2f), E_FAIL);
     EXPECT_EQ(cache.layout.Get(), before);
     EXPECT_EQ(cached_text(cache), L"4.032 cm");
 }
@@ -206,9 +205,9 @@ TEST(DpiLayout, number_or_dash_at_48_and_dpi_at_18_never_shrunk) {
         FrameSnapshot snapshot;
         snapshot.total_x = c.x;
         snapshot.total_y = c.y;
-        ASSERT_EQ(update_dpi_layout(*state, snapshot, c.box_width, 182.2f), S_OK);
-        IDWriteTextLayout* layout = state->dpi_layout.layout.Get();
-        EXPECT_EQ(cached_text(state->dpi_layout), c.text);
+        ASSERT_EQ(update_dpi_layout(state->graphics, state->settings->values, snapshot, c.box_width, 182.2f), S_OK);
+        IDWriteTextLayout* layout = state->graphics.dpi_layout.layout.Get();
+        EXPECT_EQ(cached_text(state->graphics.dpi_layout), c.text);
         EXPECT_EQ(size_at(layout, 0), 48.0f);
         const UINT32 unit = static_cast<UINT32>(c.text.find(L' ') + 1);
         EXPECT_EQ(size_at(layout, unit - 1), 48.0f);
@@ -220,14 +219,14 @@ TEST(DpiLayout, number_or_dash_at_48_and_dpi_at_18_never_shrunk) {
     FrameSnapshot snapshot;
     snapshot.total_x = -3000.0;
     snapshot.total_y = -4000.0;
-    IDWriteTextLayout* const before = state->dpi_layout.layout.Get();
-    ASSERT_EQ(update_dpi_layout(*state, snapshot, 40.0f, 182.2f), S_OK);
-    EXPECT_EQ(state->dpi_layout.layout.Get(), before);
+    IDWriteTextLayout* const before = state->graphics.dpi_layout.layout.Get();
+    ASSERT_EQ(update_dpi_layout(state->graphics, state->settings->values, snapshot, 40.0f, 182.2f), S_OK);
+    EXPECT_EQ(state->graphics.dpi_layout.layout.Get(), before);
     // The reference DPI and unit play no part in it.
-    state->reference_dpi = 400;
-    state->unit = OutputUnit::inch;
-    ASSERT_EQ(update_dpi_layout(*state, snapshot, 40.0f, 182.2f), S_OK);
-    EXPECT_EQ(state->dpi_layout.layout.Get(), before);
+    state->settings->values.reference_dpi = 400;
+    state->settings->values.unit = OutputUnit::inch;
+    ASSERT_EQ(update_dpi_layout(state->graphics, state->settings->values, snapshot, 40.0f, 182.2f), S_OK);
+    EXPECT_EQ(state->graphics.dpi_layout.layout.Get(), before);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Hands the main window's record to the frame routine. UI thread only, called by the message loop.
+#pragma once
+
+#include <windows.h>
+
+#include "core/recording.h"
+#include "render/frame.h"
+
+namespace vantrel {
+
+struct MainWindowState;
+
+// What the views show, read from the record: its settings and the recording key's badge.
+PageInputs page_inputs(const MainWindowState& state) noexcept;
+
+// render_frame for the main window with what its record holds. Does nothing when the window is
+// gone or carries no record, or the record no settings.
+void render_main_window_frame(HWND main_window, const MSG& msg, bool dirty, const RecordingState& recording,
+                              EndDrawFn finish = end_draw) noexcept;
+
+}  // namespace vantrel

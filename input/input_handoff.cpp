@@ -1,0 +1,14 @@
+// The process-wide hand-off record. Any thread.
+#include "input/input_handoff.h"
+
+namespace vantrel {
+
+namespace {
+
+constinit InputHandoff g_input_handoff{};
+
+}  // namespace
+
+InputHandoff& process_input_handoff() noexcept { return g_input_handoff; }
+
+}  // namespace vantrel

@@ -1,0 +1,13 @@
+// The process-wide hand-off record that the listener threads write. Any thread; see
+// handoff/input_handoff.h for who may touch which member.
+#pragma once
+
+#include "handoff/input_handoff.h"
+
+namespace vantrel {
+
+// The single instance: constant-initialised (zero at load) and never destroyed, so a listener
+// that starts before main or outlives it always finds its ring and accumulator.
+InputHandoff& process_input_handoff() noexcept;
+
+}  // namespace vantrel
