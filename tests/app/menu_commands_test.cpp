@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "support/handles.h"
 #include "app/dialogs.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
@@ -61,9 +62,7 @@ protected:
         ASSERT_NE(bar, nullptr);
         const HMENU previous = GetMenu(window_.get());
         ASSERT_TRUE(SetMenu(window_.get(), bar));
-        if (previous != nullptr) {
-            DestroyMenu(previous);
-        }
+        test_support::UniqueMenu{previous};  // no window owns it any more
         process_recording_state().active_mode = settings_.mode;
         process_recording_state().recording = false;
         state_.hwnd = window_.get();

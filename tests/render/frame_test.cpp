@@ -187,15 +187,7 @@ TEST(RenderFrame, lost_device_is_rebuilt_by_the_next_tick_and_layouts_survive) {
     render_frame_with(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_lose_device);
     EXPECT_EQ(g_lost_device_frames, 1);
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_FALSE(state->render_target);
-    EXPECT_FALSE(state->card_fill_brush);
-    EXPECT_FALSE(state->card_border_brush);
-    EXPECT_FALSE(state->card_shadow_brush);
-    EXPECT_FALSE(state->primary_text_brush);
-    EXPECT_FALSE(state->secondary_text_brush);
-    EXPECT_FALSE(state->accent_brush);
-    EXPECT_FALSE(state->badge_fill_brush);
-    EXPECT_FALSE(state->badge_text_brush);
+    EXPECT_TRUE(test::device_objects_released(*state));
     EXPECT_EQ(state->measurement_values[0].layout.Get(), x);
     EXPECT_EQ(state->measurement_values[1].layout.Get(), y);
     EXPECT_TRUE(state->value_format);
