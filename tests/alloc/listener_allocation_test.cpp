@@ -1,8 +1,8 @@
 // The listener threads allocate nothing once running: the wait, the message dispatch and the real
 // batch readers, with real raw input arriving through the system's input queue.
-#include "support/counting_allocator.h"
 #include "core/recording.h"
 #include "input/raw_input_listener.h"
+#include "support/counting_allocator.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

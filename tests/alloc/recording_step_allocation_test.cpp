@@ -1,7 +1,7 @@
 // The step after every message allocates nothing: idle, while movement arrives, and while it
 // works off a backlog of key events that start and stop recordings.
-#include "support/counting_allocator.h"
 #include "core/recording.h"
+#include "support/counting_allocator.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/app_test_support.h"
-#include "support/handles.h"
 #include "app/main_window_state.h"
 #include "core/recording.h"
 #include "core/settings.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {

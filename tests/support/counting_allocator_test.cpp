@@ -95,16 +95,16 @@ TEST(CountingAllocator, failing_allocations_throw_or_give_null_on_that_thread_on
         other_allocated = true;
     });
     bool threw = false;
-    int* nothrow_result = nullptr;
+    void* nothrow_result = nullptr;
     {
         const FailingAllocations guard;
+        // Called as functions: a new-expression whose result goes unused may be left out.
         try {
-            auto never = std::make_unique<int>(1);
-            keep(never);
+            ::operator delete(::operator new(16));
         } catch (const std::bad_alloc&) {
             threw = true;
         }
-        nothrow_result = new (std::nothrow) int(2);
+        nothrow_result = ::operator new(16, std::nothrow);
         failing = true;
         while (!other_allocated) std::this_thread::yield();
     }
