@@ -81,8 +81,10 @@ for stage in $stages; do
         configure "$build_root/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
         cmake --build "$build_root/win" -j "$jobs"
         # Wine under a loaded machine now and then drops a synthetic pointer move; a test that
-        # injects input gets two more tries before it counts as failed.
-        run_ctest win "$build_root/win" --repeat until-pass:3 || overall=1
+        # injects input (label `input`) gets two more tries before it counts as failed; the
+        # others run once.
+        run_ctest win "$build_root/win" -LE '^input$' || overall=1
+        run_ctest win-input "$build_root/win" -L '^input$' --repeat until-pass:3 || overall=1
         ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
     esac

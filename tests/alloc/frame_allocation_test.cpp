@@ -2,7 +2,7 @@
 // reuses every cached layout; a changed value replaces only its own layout. Direct2D and
 // DirectWrite allocate from their own heaps, out of this count: what a changed value costs
 // them is the one new layout, visible as the only cache whose layout object changed.
-#include "alloc/counting_allocator.h"
+#include "support/counting_allocator.h"
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@
 namespace vantrel {
 namespace {
 
-using alloc_test::thread_allocations_during;
+using test_support::thread_allocations_during;
 using test::draw_one_frame;
 using test::make_state;
 using test::TestWindow;

@@ -1,9 +1,10 @@
 // The listener threads allocate nothing once running: the wait, the message dispatch and the real
 // batch readers, with real raw input arriving through the system's input queue.
-#include "alloc/counting_allocator.h"
 #include "core/recording.h"
 #include "input/input_handoff.h"
 #include "input/raw_input_listener.h"
+#include "support/counting_allocator.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,18 @@ LoopCounts g_keyboard;
 template <LoopCounts& counts, RawInputBatchReader reader>
 bool counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept {
     thread_local std::uint64_t end_of_last_read = 0;
-    const std::uint64_t start = alloc_test::thread_allocations();
+    const std::uint64_t start = test_support::thread_allocations();
     if (counts.reads.load(std::memory_order_relaxed) != 0) {
         counts.between_reads.fetch_add(start - end_of_last_read, std::memory_order_relaxed);
     }
     const bool ok = reader(buffer);
-    end_of_last_read = alloc_test::thread_allocations();
+    end_of_last_read = test_support::thread_allocations();
     counts.in_reads.fetch_add(end_of_last_read - start, std::memory_order_relaxed);
     counts.reads.fetch_add(1, std::memory_order_relaxed);
     return ok;
 }
 
-void pump_messages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using test_support::pump_messages;
 
 // Wine hands raw input to the sinks of a prefix only while one of its windows has the focus or
 // is under the pointer, and an earlier test in the same session can leave neither true (seen

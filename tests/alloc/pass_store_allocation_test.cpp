@@ -1,6 +1,6 @@
 // Keeping a pass at the stop of a recording allocates nothing: the batch stamps, the pass, the
 // store (also once full) and the summary line the main window redraws after each pass.
-#include "alloc/counting_allocator.h"
+#include "support/counting_allocator.h"
 #include "core/pass_text.h"
 #include "core/passes.h"
 
@@ -12,7 +12,7 @@
 namespace vantrel {
 namespace {
 
-using alloc_test::thread_allocations_during;
+using test_support::thread_allocations_during;
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 

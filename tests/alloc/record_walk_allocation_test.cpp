@@ -1,7 +1,8 @@
 // The listener side allocates nothing: the record walkers and the batch loop over full buffers,
 // fed by a fetch that stands in for GetRawInputBuffer.
-#include "alloc/counting_allocator.h"
 #include "input/raw_input_records.h"
+#include "support/counting_allocator.h"
+#include "support/raw_input_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,54 +15,32 @@
 namespace vantrel::raw_input {
 namespace {
 
-using alloc_test::thread_allocations_during;
+using test_support::RawInputBatch;
+using test_support::thread_allocations_during;
 
-template <class T>
-void put(std::byte* record, std::size_t offset, T value) {
-    std::memcpy(record + offset, &value, sizeof value);
+RawInputBatch full_mouse_batch() {
+    RawInputBatch batch;
+    for (std::int32_t i = 0; batch.fits(kMouseRecordSize); ++i) batch.mouse(0, i % 7 - 2, -1);
+    return batch;
 }
 
-struct Batch {
-    alignas(8) std::array<std::byte, kBatchBufferSize> bytes{};
-    std::uint32_t count = 0;
-};
-
-// As many records of `size` bytes as fit, each made by `fill`.
-template <class Fill>
-Batch full_batch(std::uint32_t type, std::uint32_t size, Fill fill) {
-    Batch batch;
-    for (std::size_t offset = 0; offset + size <= batch.bytes.size(); offset += (size + 7) & ~7u) {
-        std::byte* r = batch.bytes.data() + offset;
-        put(r, kTypeOffset, type);
-        put(r, kSizeOffset, size);
-        fill(r, batch.count++);
+// Alternating presses and releases of different keys: every record is a change of state.
+RawInputBatch full_keyboard_batch() {
+    RawInputBatch batch;
+    for (std::uint16_t i = 0; batch.fits(kKeyboardRecordSize); ++i) {
+        batch.key(static_cast<std::uint16_t>(0x10 + i / 2), static_cast<std::uint16_t>(i % 2 == 0 ? 0 : kKeyBreak),
+                  static_cast<std::uint16_t>(0x30 + i / 2));
     }
     return batch;
 }
 
-Batch full_mouse_batch() {
-    return full_batch(kTypeMouse, kMouseRecordSize, [](std::byte* r, std::uint32_t i) {
-        put(r, kMouseLastXOffset, static_cast<std::int32_t>(i % 7) - 2);
-        put(r, kMouseLastYOffset, -1);
-    });
-}
-
-// Alternating presses and releases of different keys: every record is a change of state.
-Batch full_keyboard_batch() {
-    return full_batch(kTypeKeyboard, kKeyboardRecordSize, [](std::byte* r, std::uint32_t i) {
-        put(r, kKeyMakeCodeOffset, static_cast<std::uint16_t>(0x10 + i / 2));
-        put(r, kKeyFlagsOffset, static_cast<std::uint16_t>(i % 2 == 0 ? 0 : kKeyBreak));
-        put(r, kKeyVKeyOffset, static_cast<std::uint16_t>(0x30 + i / 2));
-    });
-}
-
 TEST(RecordWalkAllocations, none_while_a_full_mouse_buffer_is_walked) {
-    const Batch batch = full_mouse_batch();
-    ASSERT_EQ(batch.count, 64u);
+    const RawInputBatch batch = full_mouse_batch();
+    ASSERT_EQ(batch.count(), 64u);
     MouseDeltaAccumulator accumulator;
     std::uint32_t added = 0;
     const std::uint64_t count = thread_allocations_during([&] {
-        for (int round = 0; round < 100; ++round) added += add_mouse_records(batch.bytes, batch.count, accumulator);
+        for (int round = 0; round < 100; ++round) added += add_mouse_records(batch.bytes(), batch.count(), accumulator);
     });
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(added, 6400u);
@@ -70,13 +49,13 @@ TEST(RecordWalkAllocations, none_while_a_full_mouse_buffer_is_walked) {
 }
 
 TEST(RecordWalkAllocations, none_while_a_full_keyboard_buffer_is_walked) {
-    const Batch batch = full_keyboard_batch();
-    ASSERT_EQ(batch.count, 76u);
+    const RawInputBatch batch = full_keyboard_batch();
+    ASSERT_EQ(batch.count(), 76u);
     auto ring = std::make_unique<KeyEventRing>();
     KeyDownTable key_is_down{};
     std::uint32_t changes = 0;
     const std::uint64_t count =
-        thread_allocations_during([&] { changes = push_key_changes(batch.bytes, batch.count, key_is_down, *ring); });
+        thread_allocations_during([&] { changes = push_key_changes(batch.bytes(), batch.count(), key_is_down, *ring); });
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(changes, 76u);
     EXPECT_EQ(ring->write_index(), 76u);
@@ -85,13 +64,13 @@ TEST(RecordWalkAllocations, none_while_a_full_keyboard_buffer_is_walked) {
 // The batch loop with a fetch that hands out three full buffers and then reports an empty queue,
 // as GetRawInputBuffer does while a fast mouse keeps the queue full.
 TEST(RecordWalkAllocations, none_in_the_mouse_batch_loop) {
-    const Batch source = full_mouse_batch();
+    const RawInputBatch source = full_mouse_batch();
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     int fetches = 0;
     auto fetch = [&](std::byte* destination, std::uint32_t* size) noexcept -> std::uint32_t {
         if (++fetches > 3) return 0;
-        std::memcpy(destination, source.bytes.data(), *size);
-        return source.count;
+        std::memcpy(destination, source.bytes().data(), *size);
+        return source.count();
     };
     MouseDeltaAccumulator accumulator;
     bool ok = false;
@@ -102,14 +81,14 @@ TEST(RecordWalkAllocations, none_in_the_mouse_batch_loop) {
 }
 
 TEST(RecordWalkAllocations, none_in_the_keyboard_batch_loop) {
-    const Batch source = full_keyboard_batch();
+    const RawInputBatch source = full_keyboard_batch();
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     int fetches = 0;
     // Each buffer presses and releases every key, so every record of both is a change.
     auto fetch = [&](std::byte* destination, std::uint32_t* size) noexcept -> std::uint32_t {
         if (++fetches > 2) return 0;
-        std::memcpy(destination, source.bytes.data(), *size);
-        return source.count;
+        std::memcpy(destination, source.bytes().data(), *size);
+        return source.count();
     };
     auto ring = std::make_unique<KeyEventRing>();
     KeyDownTable key_is_down{};

@@ -1,7 +1,7 @@
 // The step after every message allocates nothing: idle, while movement arrives, and while it
 // works off a backlog of key events that start and stop recordings.
-#include "alloc/counting_allocator.h"
 #include "core/recording.h"
+#include "support/counting_allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace vantrel {
 namespace {
 
-using alloc_test::thread_allocations_during;
+using test_support::thread_allocations_during;
 
 constexpr std::uint16_t kF1 = 0x70;
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/host_command.h"
+#include "support/wait.h"
+
 namespace vantrel::testing {
 
 // Wide text for gtest messages.
@@ -17,38 +20,9 @@ inline std::string narrow(const std::wstring& text) {
     return out;
 }
 
-// A path of the build tree (a Unix path) as Wine sees it: through drive Z:.
-inline std::wstring wine_path(const char* unix_path) {
-    std::wstring path = L"Z:";
-    for (const char* p = unix_path; *p != '\0'; ++p) {
-        path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p)));
-    }
-    return path;
-}
-
-// Dispatches this thread's messages until the condition holds or the time is up.
-template <typename Condition>
-bool pump_until(Condition condition, DWORD timeout_ms = 5000) {
-    const ULONGLONG end = GetTickCount64() + timeout_ms;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount64() >= end) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-inline void pump_pending() {
-    pump_until([] { return true; }, 0);
-}
+using test_support::pump_pending;
+using test_support::pump_until;
+using test_support::wine_path;
 
 inline std::wstring window_text(HWND window) {
     wchar_t text[512] = {};

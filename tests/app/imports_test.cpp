@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "support/files.h"
 
 namespace vantrel {
 namespace {
@@ -21,18 +22,8 @@ namespace {
 using testing::wine_path;
 
 std::vector<char> read_file(const std::wstring& path) {
-    std::vector<char> bytes;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    }
-    CloseHandle(file);
-    return bytes;
+    const std::string bytes = test_support::read_file(path).value_or(std::string());
+    return {bytes.begin(), bytes.end()};
 }
 
 class PeFile {

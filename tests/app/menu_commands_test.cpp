@@ -11,6 +11,7 @@
 #include "app/main_window_state.h"
 #include "app/settings_model.h"
 #include "core/recording.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -55,9 +56,7 @@ protected:
         ASSERT_NE(bar, nullptr);
         const HMENU previous = GetMenu(window_.get());
         ASSERT_TRUE(SetMenu(window_.get(), bar));
-        if (previous != nullptr) {
-            DestroyMenu(previous);
-        }
+        test_support::UniqueMenu{previous};  // no window owns it any more
         process_recording_state().recording = false;
         state_.hwnd = window_.get();
         state_.settings = &settings_;

@@ -9,6 +9,7 @@
 #include "app/app_test_support.h"
 #include "app/main_window_state.h"
 #include "app/settings_model.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -54,17 +55,15 @@ HMENU submenu_at(HMENU menu, int position) { return GetSubMenu(menu, position); 
 class MenuBar : public ::testing::Test {
 protected:
     void SetUp() override {
-        bar_ = build_main_menu();
+        owned_bar_.reset(build_main_menu());
+        bar_ = owned_bar_.get();
         ASSERT_NE(bar_, nullptr);
     }
     void TearDown() override {
-        if (bar_ != nullptr && !attached_) {
-            DestroyMenu(bar_);
-        }
     }
 
+    test_support::UniqueMenu owned_bar_;  // until a window owns it
     HMENU bar_ = nullptr;
-    bool attached_ = false;
 };
 
 TEST_F(MenuBar, has_the_tree_in_order_with_exit_on_the_bar) {
@@ -111,7 +110,7 @@ TEST_F(MenuBar, refresh_moves_each_group_check_to_the_state) {
     PlainWindow window;
     ASSERT_NE(window.get(), nullptr);
     ASSERT_TRUE(SetMenu(window.get(), bar_));
-    attached_ = true;
+    owned_bar_.release();
 
     struct Case {
         MeasureMode mode;

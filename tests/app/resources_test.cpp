@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -142,27 +143,25 @@ bool parse_dialog(std::span<const std::byte> bytes, DialogTemplate& out) {
 class VantrelExe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        module_ = LoadLibraryExW(wine_path(VANTREL_EXE_PATH).c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module_.reset(LoadLibraryExW(wine_path(VANTREL_EXE_PATH).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     }
     static void TearDownTestSuite() {
-        if (module_ != nullptr) {
-            FreeLibrary(module_);
-        }
+        module_.reset();
     }
-    void SetUp() override { ASSERT_NE(module_, nullptr) << VANTREL_EXE_PATH; }
+    void SetUp() override { ASSERT_TRUE(module_) << VANTREL_EXE_PATH; }
 
     static std::span<const std::byte> resource(const wchar_t* type, int id) {
-        const HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+        const HRSRC found = FindResourceW(module_.get(), MAKEINTRESOURCEW(id), type);
         if (found == nullptr) {
             return {};
         }
-        const HGLOBAL loaded = LoadResource(module_, found);
+        const HGLOBAL loaded = LoadResource(module_.get(), found);
         const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
         if (data == nullptr) {
             return {};
         }
-        return {static_cast<const std::byte*>(data), SizeofResource(module_, found)};
+        return {static_cast<const std::byte*>(data), SizeofResource(module_.get(), found)};
     }
 
     static DialogTemplate dialog(int id) {
@@ -173,7 +172,7 @@ protected:
         return parsed;
     }
 
-    static inline HMODULE module_ = nullptr;
+    static inline test_support::UniqueModule module_;
 };
 
 constexpr DWORD kDialogStyle = 0x80C80040;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT
@@ -355,7 +354,7 @@ TEST_F(VantrelExe, icons_107_and_108_hold_one_32_bit_image_each) {
         EXPECT_EQ(header.biWidth, c.size);
         EXPECT_EQ(header.biHeight, 2 * c.size);  // colour and mask
         EXPECT_EQ(header.biBitCount, 32);
-        EXPECT_NE(LoadImageW(module_, MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.size, c.size, 0), nullptr);
+        EXPECT_NE(LoadImageW(module_.get(), MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.size, c.size, 0), nullptr);
     }
 }
 

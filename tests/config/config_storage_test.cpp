@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "config/config_format.h"
+#include "support/files.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -35,37 +37,17 @@ bool is_folder(const std::wstring& path) {
 }
 
 void write_bytes(const std::wstring& path, std::string_view bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << narrow(path);
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_TRUE(ok && written == bytes.size()) << narrow(path);
+    ASSERT_TRUE(test_support::write_file(path, bytes)) << narrow(path);
 }
 
 // Read independently of read_config_file, without its size limit.
-std::string read_bytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return "<cannot open>";
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
+std::string read_bytes(const std::wstring& path) { return test_support::read_file(path).value_or("<cannot open>"); }
 
 std::vector<std::string> names_in(const std::wstring& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(join_path(folder, L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
+    const test_support::UniqueFind search(FindFirstFileW(join_path(folder, L"*").c_str(), &found));
+    if (!search) {
         return names;
     }
     do {
@@ -73,8 +55,7 @@ std::vector<std::string> names_in(const std::wstring& folder) {
         if (name != L"." && name != L"..") {
             names.push_back(narrow(name));
         }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -189,12 +170,12 @@ TEST_F(ConfigStorage, failed_rename_onto_a_file_held_open_keeps_the_old_content)
     const std::wstring final_path = path(L"config.ini");
     write_bytes(final_path, "old content");
     // Open without FILE_SHARE_DELETE, so the file cannot be replaced while this handle lives.
-    const HANDLE held = CreateFileW(final_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    test_support::UniqueFile held(CreateFileW(final_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     const bool saved = save_config_in(root_, default_settings());
     const std::vector<std::string> names = names_in(root_);
-    CloseHandle(held);
+    held.reset();
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(final_path), "old content");
     EXPECT_EQ(names, std::vector<std::string>{"config.ini"});
@@ -331,11 +312,11 @@ TEST_F(ConfigStorage, reads_raw_bytes_without_translation) {
 TEST_F(ConfigStorage, reads_a_file_another_handle_holds_open_for_writing) {
     const std::wstring file = path(L"config.ini");
     write_bytes(file, kDefaultText);
-    const HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    test_support::UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
     const auto bytes = read_config_file(file);
-    CloseHandle(writer);
+    writer.reset();
     EXPECT_EQ(bytes, std::string(kDefaultText));
 }
 

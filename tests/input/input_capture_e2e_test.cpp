@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
-#include "xdotool.h"
 #include "input/input_handoff.h"
 #include "input/raw_input_listener.h"
+#include "support/counting_allocator.h"
+#include "support/host_command.h"
+#include "support/wait.h"
 
 namespace vantrel {
 
@@ -29,22 +30,12 @@ static void PrintTo(const KeyEvent& e, std::ostream* os) {
 
 namespace {
 
-constexpr ULONGLONG kDeadlineMs = 10000;
+constexpr DWORD kDeadlineMs = 10000;
 
 // Keeps the test window responsive while waiting for a condition.
 template <class Condition>
-bool eventually(Condition condition, ULONGLONG deadline_ms = kDeadlineMs) {
-    const ULONGLONG end = GetTickCount64() + deadline_ms;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (condition()) return true;
-        if (GetTickCount64() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-    }
+bool eventually(Condition condition) {
+    return test_support::pump_until(condition, kDeadlineMs);
 }
 
 // A visible window under the pointer, so that Wine hands the input to this process; it counts
@@ -143,34 +134,34 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
     POINT start{};
     ASSERT_TRUE(GetCursorPos(&start));
     const POINT away{start.x < 800 ? 1300 : 300, start.y < 500 ? 800 : 200};
-    ASSERT_TRUE(testing::run_xdotool(L"mousemove " + std::to_wstring(away.x) + L" " + std::to_wstring(away.y)));
+    ASSERT_TRUE(test_support::xdotool("mousemove " + std::to_string(away.x) + " " + std::to_string(away.y)));
     Motion warp;
     EXPECT_TRUE(take_until(state.mouse_delta, warp, {away.x - start.x, away.y - start.y}))
         << "warp from (" << start.x << ", " << start.y << ") gave (" << warp.dx << ", " << warp.dy << ")";
-    ASSERT_TRUE(testing::run_xdotool(L"mousemove 800 500"));
+    ASSERT_TRUE(test_support::xdotool("mousemove 800 500"));
     Motion to_centre;
     EXPECT_TRUE(take_until(state.mouse_delta, to_centre, {800 - away.x, 500 - away.y}))
         << "warp to the centre gave (" << to_centre.dx << ", " << to_centre.dy << ")";
 
     // From here on the listener threads are in their loops: nothing they run may allocate.
-    testing::count_allocations_on_thread(listener_thread(kKeyboardListener.class_name));
-    testing::count_allocations_on_thread(listener_thread(kMouseListener.class_name));
+    test_support::watch_thread(listener_thread(kKeyboardListener.class_name));
+    test_support::watch_thread(listener_thread(kMouseListener.class_name));
 
     // Strokes in both directions that stay well inside the 1600 x 1000 screen.
-    ASSERT_TRUE(testing::run_xdotool(L"mousemove_relative -- 37 -11 mousemove_relative -- -120 45 "
-                            L"mousemove_relative -- 15 80 mousemove_relative -- -60 -90"));
+    ASSERT_TRUE(test_support::xdotool("mousemove_relative -- 37 -11 mousemove_relative -- -120 45 "
+                            "mousemove_relative -- 15 80 mousemove_relative -- -60 -90"));
     Motion moves;
     EXPECT_TRUE(take_until(state.mouse_delta, moves, {37 - 120 + 15 - 60, -11 + 45 + 80 - 90}))
         << "moves gave (" << moves.dx << ", " << moves.dy << ")";
 
     EXPECT_TRUE(pop_events(state.key_ring).empty()) << "no key went down yet";
-    ASSERT_TRUE(testing::run_xdotool(L"key F1"));
-    ASSERT_TRUE(testing::run_xdotool(L"keydown a"));
+    ASSERT_TRUE(test_support::xdotool("key F1"));
+    ASSERT_TRUE(test_support::xdotool("keydown a"));
     // Hold the key until the system has repeated it a few times.
     EXPECT_TRUE(eventually([] { return held_key_repeats >= 3; })) << "no auto-repeat seen";
-    ASSERT_TRUE(testing::run_xdotool(L"keyup a"));
-    ASSERT_TRUE(testing::run_xdotool(L"key 62"));  // right Shift by keycode: the keysym would press the left one
-    ASSERT_TRUE(testing::run_xdotool(L"key Control_L"));
+    ASSERT_TRUE(test_support::xdotool("keyup a"));
+    ASSERT_TRUE(test_support::xdotool("key 62"));  // right Shift by keycode: the keysym would press the left one
+    ASSERT_TRUE(test_support::xdotool("key Control_L"));
 
     const std::vector<KeyEvent> expected = {
         {0x70, 0x3B, 0, 1}, {0x70, 0x3B, 1, 0},  // F1
@@ -183,14 +174,14 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
 
     // A last key through the keyboard listener: by the time it arrives, any stray record of the
     // earlier input would have arrived too.
-    ASSERT_TRUE(testing::run_xdotool(L"key F2"));
+    ASSERT_TRUE(test_support::xdotool("key F2"));
     EXPECT_EQ(collect_events(state.key_ring, 2), (std::vector<KeyEvent>{{0x71, 0x3C, 0, 1}, {0x71, 0x3C, 1, 0}}));
     const MouseDelta late = state.mouse_delta.take();
     EXPECT_EQ(late.dx, 0);
     EXPECT_EQ(late.dy, 0);
 
-    testing::stop_counting_allocations();
-    EXPECT_EQ(testing::counted_allocations(), 0u) << "allocations on the listener threads";
+    test_support::stop_watching();
+    EXPECT_EQ(test_support::watched_allocations(), 0u) << "allocations on the listener threads";
 
     DestroyWindow(window);
     // The listeners stay up: they stop during static destruction when this process exits, and

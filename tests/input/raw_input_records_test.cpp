@@ -1,5 +1,6 @@
 // Record walking and the batch loop, fed with crafted 64-bit raw input buffers.
 #include "input/raw_input_records.h"
+#include "support/raw_input_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,69 +33,7 @@ namespace {
 constexpr std::uint16_t kMakeCodeA = 0x1E;
 constexpr std::uint16_t kVkA = 0x41;
 
-// Lays records out as GetRawInputBuffer does: each at an 8-byte boundary, dwSize not rounded.
-class BatchBuilder {
-public:
-    BatchBuilder& mouse(std::uint16_t flags, std::int32_t dx, std::int32_t dy, std::uint16_t button_flags = 0,
-                        std::uint16_t button_data = 0) {
-        std::byte* r = begin(kTypeMouse, kMouseRecordSize);
-        put(r, kMouseFlagsOffset, flags);
-        put(r, kMouseFlagsOffset + 4, button_flags);  // usButtonFlags
-        put(r, kMouseFlagsOffset + 6, button_data);   // usButtonData
-        put(r, kMouseLastXOffset, dx);
-        put(r, kMouseLastYOffset, dy);
-        return *this;
-    }
-    BatchBuilder& key(std::uint16_t make_code, std::uint16_t flags, std::uint16_t vkey) {
-        std::byte* r = begin(kTypeKeyboard, kKeyboardRecordSize);
-        put(r, kKeyMakeCodeOffset, make_code);
-        put(r, kKeyFlagsOffset, flags);
-        put(r, kKeyVKeyOffset, vkey);
-        put(r, kKeyVKeyOffset + 2, std::uint32_t{flags & kKeyBreak ? 0x101u : 0x100u});  // Message
-        return *this;
-    }
-    // A record of another type (HID) whose size is no multiple of 8, filled with a pattern that
-    // would read as motion or a key if the walker landed inside it.
-    BatchBuilder& other(std::uint32_t type, std::uint32_t size) {
-        std::byte* r = begin(type, size);
-        std::fill(r + kHeaderSize, r + size, std::byte{0x41});
-        return *this;
-    }
-    // A header with any size, for malformed batches.
-    BatchBuilder& header(std::uint32_t type, std::uint32_t size) {
-        begin(type, kHeaderSize);
-        put(bytes_.data() + last_, kSizeOffset, size);
-        return *this;
-    }
-
-    std::span<std::byte, kBatchBufferSize> buffer() { return bytes_; }
-    std::span<const std::byte> bytes() const { return bytes_; }
-    std::uint32_t count() const { return count_; }
-
-private:
-    std::byte* begin(std::uint32_t type, std::uint32_t size) {
-        used_ = (used_ + 7) & ~std::size_t{7};
-        EXPECT_LE(used_ + size, bytes_.size()) << "test batch too large";
-        last_ = used_;
-        std::byte* r = bytes_.data() + used_;
-        std::memset(r, 0, size);
-        put(r, kTypeOffset, type);
-        put(r, kSizeOffset, size);
-        put(r, 8, std::uint64_t{0x1234});  // hDevice
-        used_ += size;
-        ++count_;
-        return r;
-    }
-    template <class T>
-    static void put(std::byte* at, std::size_t offset, T value) {
-        std::memcpy(at + offset, &value, sizeof value);
-    }
-
-    alignas(8) std::array<std::byte, kBatchBufferSize> bytes_{};
-    std::size_t used_ = 0;
-    std::size_t last_ = 0;
-    std::uint32_t count_ = 0;
-};
+using test_support::RawInputBatch;
 
 // Records every add so that tests see each record's own add.
 struct AddLog {
@@ -132,7 +71,7 @@ TEST(MouseRecords, counts_relative_motion_and_skips_absolute_and_motionless_reco
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BatchBuilder batch;
+        RawInputBatch batch;
         batch.mouse(c.flags, c.dx, c.dy, c.button_flags);
         AddLog log;
         EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), log), c.counts ? 1u : 0u);
@@ -145,7 +84,7 @@ TEST(MouseRecords, counts_relative_motion_and_skips_absolute_and_motionless_reco
 }
 
 TEST(MouseRecords, adds_each_counting_record_on_its_own_in_order) {
-    BatchBuilder batch;
+    RawInputBatch batch;
     batch.mouse(0, 3, 0).mouse(0, 0, 0, 0x0400, 120).mouse(0, -1, 2).mouse(1, 500, 500).mouse(0, 2147483647, -8);
     AddLog log;
     EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), log), 3u);
@@ -155,7 +94,7 @@ TEST(MouseRecords, adds_each_counting_record_on_its_own_in_order) {
 TEST(MouseRecords, steps_over_records_of_other_types_by_their_size) {
     // 37 and 29 bytes are rounded up to the next record at 40 and 32 bytes; without the rounding
     // the walker would read the next header from the wrong place.
-    BatchBuilder batch;
+    RawInputBatch batch;
     batch.mouse(0, 10, 20).other(2, 37).mouse(0, -4, 5).key(0x1E, 0, 0x41).other(2, 29).mouse(0, 1, 1);
     MouseDeltaAccumulator sum;
     EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), sum), 3u);
@@ -165,7 +104,7 @@ TEST(MouseRecords, steps_over_records_of_other_types_by_their_size) {
 }
 
 TEST(MouseRecords, walks_only_the_reported_count) {
-    BatchBuilder batch;
+    RawInputBatch batch;
     batch.mouse(0, 1, 0).mouse(0, 2, 0).mouse(0, 4, 0);
     AddLog log;
     EXPECT_EQ(add_mouse_records(batch.bytes(), 2, log), 2u);
@@ -184,13 +123,13 @@ TEST(RecordCursor, stops_at_a_record_that_does_not_fit_instead_of_reading_past_t
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BatchBuilder batch;
+        RawInputBatch batch;
         batch.mouse(0, 5, 5).header(kTypeMouse, c.bad_size);
         AddLog log;
         EXPECT_EQ(add_mouse_records(batch.bytes(), 10, log), 1u);
     }
     // A count larger than what the buffer holds ends at the buffer's end.
-    BatchBuilder full;
+    RawInputBatch full;
     for (std::size_t i = 0; i < kBatchBufferSize / kMouseRecordSize; ++i) full.mouse(0, 1, 0);
     AddLog log;
     EXPECT_EQ(add_mouse_records(full.bytes(), 1000, log), 64u);
@@ -209,7 +148,7 @@ TEST(KeyboardRecords, resolves_each_modifier_to_its_side) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BatchBuilder batch;
+        RawInputBatch batch;
         batch.key(c.make_code, c.e0, c.vkey).key(c.make_code, static_cast<std::uint16_t>(c.e0 | kKeyBreak), c.vkey);
         KeyDownTable keys{};
         auto ring = std::make_unique<KeyEventRing>();
@@ -224,7 +163,7 @@ TEST(KeyboardRecords, resolves_each_modifier_to_its_side) {
 }
 
 TEST(KeyboardRecords, reports_a_held_key_once_down_and_once_up) {
-    BatchBuilder batch;
+    RawInputBatch batch;
     batch.key(kMakeCodeA, 0, kVkA);
     for (int i = 0; i < 10; ++i) batch.key(kMakeCodeA, 0, kVkA);  // auto-repeat
     batch.key(kMakeCodeA, kKeyBreak, kVkA);
@@ -238,9 +177,9 @@ TEST(KeyboardRecords, reports_a_held_key_once_down_and_once_up) {
 TEST(KeyboardRecords, a_press_held_across_batches_is_still_one_press) {
     KeyDownTable keys{};
     auto ring = std::make_unique<KeyEventRing>();
-    BatchBuilder first;
+    RawInputBatch first;
     first.key(0x36, 0, 0x10).key(0x36, 0, 0x10);
-    BatchBuilder second;
+    RawInputBatch second;
     second.key(0x36, 0, 0x10).key(0x2A, 0, 0x10).key(0x36, kKeyBreak, 0x10);
     push_key_changes(first.bytes(), first.count(), keys, *ring);
     push_key_changes(second.bytes(), second.count(), keys, *ring);
@@ -265,7 +204,7 @@ TEST(KeyboardRecords, ignores_records_that_carry_no_key_change) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BatchBuilder batch;
+        RawInputBatch batch;
         batch.key(c.make_code, c.flags, c.vkey).other(2, 37);
         KeyDownTable keys{};
         auto ring = std::make_unique<KeyEventRing>();
@@ -276,7 +215,7 @@ TEST(KeyboardRecords, ignores_records_that_carry_no_key_change) {
 }
 
 TEST(KeyboardRecords, steps_over_mouse_and_other_records) {
-    BatchBuilder batch;
+    RawInputBatch batch;
     batch.mouse(0, 1, 1).key(0x3B, 0, 0x70).other(2, 45).key(0x3B, kKeyBreak, 0x70);
     KeyDownTable keys{};
     auto ring = std::make_unique<KeyEventRing>();
@@ -290,7 +229,7 @@ TEST(KeyboardRecords, a_press_dropped_by_a_full_ring_is_not_revived_by_auto_repe
     const KeyEvent filler{0x70, 0x3B, 0, 1};
     for (std::uint64_t i = 0; i < KeyEventRing::kCapacity; ++i) ring->push(filler);
 
-    BatchBuilder pressed;
+    RawInputBatch pressed;
     pressed.key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, 0, kVkA);
     push_key_changes(pressed.bytes(), pressed.count(), keys, *ring);
     EXPECT_EQ(keys[kVkA], 1) << "the lost press is still remembered";
@@ -299,7 +238,7 @@ TEST(KeyboardRecords, a_press_dropped_by_a_full_ring_is_not_revived_by_auto_repe
     ASSERT_EQ(ring->pop_batch(drained.data(), drained.size()), KeyEventRing::kCapacity);
     EXPECT_TRUE(std::all_of(drained.begin(), drained.end(), [&](const KeyEvent& e) { return e == filler; }));
 
-    BatchBuilder repeated_then_released;
+    RawInputBatch repeated_then_released;
     repeated_then_released.key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, kKeyBreak, kVkA);
     EXPECT_EQ(push_key_changes(repeated_then_released.bytes(), repeated_then_released.count(), keys, *ring), 1u);
     EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{kVkA, kMakeCodeA, kKeyBreak, 0}}));
@@ -309,7 +248,7 @@ TEST(KeyboardRecords, a_press_dropped_by_a_full_ring_is_not_revived_by_auto_repe
 // the size it was given.
 struct ScriptedFetch {
     struct Step {
-        const BatchBuilder* batch;  // null: return `result` without filling
+        const RawInputBatch* batch;  // null: return `result` without filling
         std::uint32_t result;
     };
     std::vector<Step> steps;
@@ -328,7 +267,7 @@ struct ScriptedFetch {
 };
 
 TEST(BatchLoop, fetches_until_the_queue_is_empty_with_the_whole_buffer_each_time) {
-    BatchBuilder first, second;
+    RawInputBatch first, second;
     first.mouse(0, 5, -5).mouse(0, 1, 1);
     second.mouse(0, -2, 0);
     ScriptedFetch fetch{{{&first, 0}, {&second, 0}, {nullptr, 0}}, {}};
@@ -340,9 +279,9 @@ TEST(BatchLoop, fetches_until_the_queue_is_empty_with_the_whole_buffer_each_time
 }
 
 TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_added) {
-    BatchBuilder first;
+    RawInputBatch first;
     first.mouse(0, 7, 3).mouse(0, 0, 0, 0x0001).mouse(0, -1, 0);
-    BatchBuilder never_read;
+    RawInputBatch never_read;
     never_read.mouse(0, 100, 100);
     ScriptedFetch fetch{{{&first, 0}, {nullptr, kFetchFailed}, {&never_read, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
@@ -355,7 +294,7 @@ TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_added) {
 }
 
 TEST(BatchLoop, keyboard_failure_keeps_the_queued_events_and_the_key_state) {
-    BatchBuilder first;
+    RawInputBatch first;
     first.key(0x3B, 0, 0x70).key(0x1D, kKeyE0, 0x11);
     ScriptedFetch fetch{{{&first, 0}, {nullptr, kFetchFailed}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
@@ -367,7 +306,7 @@ TEST(BatchLoop, keyboard_failure_keeps_the_queued_events_and_the_key_state) {
     EXPECT_EQ(keys[0xA3], 1);
 
     // The next wake-up goes on from the same state: a repeat is still filtered.
-    BatchBuilder later;
+    RawInputBatch later;
     later.key(0x3B, 0, 0x70).key(0x3B, kKeyBreak, 0x70);
     ScriptedFetch again{{{&later, 0}, {nullptr, 0}}, {}};
     EXPECT_TRUE(drain_keyboard_input(buffer, again, keys, *ring));

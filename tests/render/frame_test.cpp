@@ -188,15 +188,7 @@ TEST(RenderFrame, lost_device_is_rebuilt_by_the_next_tick_and_layouts_survive) {
     render_main_window_frame(window.hwnd(), timer_tick(window.hwnd()), true, idle_recording(), end_draw_then_lose_device);
     EXPECT_EQ(g_lost_device_frames, 1);
     EXPECT_TRUE(state->needs_redraw);
-    EXPECT_FALSE(state->graphics.device.render_target);
-    EXPECT_FALSE(state->graphics.device.card_fill_brush);
-    EXPECT_FALSE(state->graphics.device.card_border_brush);
-    EXPECT_FALSE(state->graphics.device.card_shadow_brush);
-    EXPECT_FALSE(state->graphics.device.primary_text_brush);
-    EXPECT_FALSE(state->graphics.device.secondary_text_brush);
-    EXPECT_FALSE(state->graphics.device.accent_brush);
-    EXPECT_FALSE(state->graphics.device.badge_fill_brush);
-    EXPECT_FALSE(state->graphics.device.badge_text_brush);
+    EXPECT_TRUE(test::device_objects_released(*state));
     EXPECT_EQ(state->graphics.measurement_values[0].layout.Get(), x);
     EXPECT_EQ(state->graphics.measurement_values[1].layout.Get(), y);
     EXPECT_TRUE(state->graphics.value_format);

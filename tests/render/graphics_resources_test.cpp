@@ -12,6 +12,7 @@
 #include "render/graphics_modules.h"
 #include "render/graphics_resources.h"
 #include "render_fixture.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -72,11 +73,7 @@ TEST(GraphicsModules, a_library_beside_the_executable_is_never_loaded) {
     ASSERT_TRUE(CopyFileW(exe, planted.c_str(), FALSE));
 
     // The ordinary search finds it in the application folder...
-    HMODULE found = LoadLibraryExW(L"vantrel-planted.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    EXPECT_NE(found, nullptr);
-    if (found != nullptr) {
-        FreeLibrary(found);
-    }
+    EXPECT_TRUE(test_support::UniqueModule(LoadLibraryExW(L"vantrel-planted.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE)));
     // ...the graphics libraries are looked up in the system folder only.
     GraphicsModules modules;
     EXPECT_TRUE(FAILED(modules.load(L"vantrel-planted.dll", L"dwrite.dll")));
@@ -277,15 +274,7 @@ TEST(DeviceResources, discard_releases_the_nine_device_objects_only) {
     IDWriteTextFormat* const value_format = state->graphics.value_format.Get();
 
     discard_device_resources(state->graphics);
-    EXPECT_FALSE(state->graphics.device.render_target);
-    EXPECT_FALSE(state->graphics.device.card_fill_brush);
-    EXPECT_FALSE(state->graphics.device.card_border_brush);
-    EXPECT_FALSE(state->graphics.device.card_shadow_brush);
-    EXPECT_FALSE(state->graphics.device.primary_text_brush);
-    EXPECT_FALSE(state->graphics.device.secondary_text_brush);
-    EXPECT_FALSE(state->graphics.device.accent_brush);
-    EXPECT_FALSE(state->graphics.device.badge_fill_brush);
-    EXPECT_FALSE(state->graphics.device.badge_text_brush);
+    EXPECT_TRUE(test::device_objects_released(*state));
 
     EXPECT_TRUE(state->graphics.d2d_factory);
     EXPECT_TRUE(state->graphics.dwrite_factory);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/main_window_frame.h"
 #include "render/graphics_resources.h"
 
@@ -108,12 +110,27 @@ MSG timer_tick(HWND hwnd, UINT_PTR id) {
     return msg;
 }
 
-void pump_messages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+::testing::AssertionResult device_objects_released(const MainWindowState& state) {
+    const struct {
+        const char* name;
+        bool held;
+    } objects[] = {
+        {"render_target", state.graphics.device.render_target.Get() != nullptr},
+        {"card_fill_brush", state.graphics.device.card_fill_brush.Get() != nullptr},
+        {"card_border_brush", state.graphics.device.card_border_brush.Get() != nullptr},
+        {"card_shadow_brush", state.graphics.device.card_shadow_brush.Get() != nullptr},
+        {"primary_text_brush", state.graphics.device.primary_text_brush.Get() != nullptr},
+        {"secondary_text_brush", state.graphics.device.secondary_text_brush.Get() != nullptr},
+        {"accent_brush", state.graphics.device.accent_brush.Get() != nullptr},
+        {"badge_fill_brush", state.graphics.device.badge_fill_brush.Get() != nullptr},
+        {"badge_text_brush", state.graphics.device.badge_text_brush.Get() != nullptr},
+    };
+    std::string held;
+    for (const auto& object : objects) {
+        if (object.held) held += std::string(" ") + object.name;
     }
+    if (held.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "still held:" << held;
 }
 
 HRESULT counting_end_draw(ID2D1HwndRenderTarget& target) noexcept {

@@ -7,10 +7,13 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "app/main_window_state.h"
 #include "app/settings_model.h"
 #include "core/recording.h"
 #include "render/frame.h"
+#include "support/wait.h"
 
 namespace vantrel::test {
 
@@ -41,10 +44,14 @@ private:
 // The frame timer's message for `hwnd`.
 MSG timer_tick(HWND hwnd, UINT_PTR id = FRAME_TIMER_ID);
 
-void pump_messages();
+using test_support::pump_messages;
 
 // One frame through the frame routine with a counting EndDraw; returns whether it was drawn.
 bool draw_one_frame(HWND hwnd, const RecordingState& recording, bool dirty = true);
+
+// Whether the nine device objects (the render target and the brushes) are all released; the
+// failure names those still held.
+::testing::AssertionResult device_objects_released(const MainWindowState& state);
 
 // Number of EndDraw calls made through counting_end_draw.
 extern int g_end_draw_calls;

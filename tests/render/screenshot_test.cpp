@@ -16,6 +16,7 @@
 #include "render/page_layout.h"
 #include "render/palette.h"
 #include "render_fixture.h"
+#include "support/handles.h"
 
 namespace vantrel {
 namespace {
@@ -85,16 +86,17 @@ public:
         info.biBitCount = 32;
         info.biCompression = BI_RGB;
 
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        test_support::UniqueFile file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
             return false;
         }
-        const auto write = [file](const void* data, DWORD size) {
+        const auto write = [&file](const void* data, DWORD size) {
             DWORD written = 0;
-            return WriteFile(file, data, size, &written, nullptr) && written == size;
+            return WriteFile(file.get(), data, size, &written, nullptr) && written == size;
         };
         const bool ok = write(&header, sizeof header) && write(&info, sizeof info) && write(pixels_.data(), data_size);
-        return CloseHandle(file) && ok;
+        return file.close() && ok;
     }
 
 private:
