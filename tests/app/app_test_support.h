@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ inline std::wstring wine_path(const char* unix_path) {
         path.push_back(*p == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p)));
     }
     return path;
+}
+
+// The vantrel.exe that a test of the built file reads or starts: this build's own, or another
+// named by VANTREL_EXE_UNDER_TEST (a Unix path), as the release check does with the shipped one.
+inline const char* exe_under_test(const char* built) {
+    const char* other = std::getenv("VANTREL_EXE_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : built;
 }
 
 // Dispatches this thread's messages until the condition holds or the time is up.
