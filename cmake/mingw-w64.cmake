@@ -9,3 +9,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GNU ld leaves the PE load-configuration directory empty, so the gcc driver hands every link to
+# ld.lld instead (its MinGW mode takes the same arguments), without the plugin that only GNU ld
+# understands. Applied by CMakeLists.txt as link options, not cached flags, so that a build folder
+# configured before keeps no GNU ld link.
+set(VANTREL_LINK_WITH_LLD -specs=${CMAKE_CURRENT_LIST_DIR}/lld-link.specs -fno-use-linker-plugin)

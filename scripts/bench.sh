@@ -21,8 +21,7 @@ done
 
 "$root/scripts/install-deps.sh"
 dir="$build_root/bench"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON \
-    -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON -DVANTREL_SANITIZERS= >/dev/null
+cmake -S "$root" --preset bench -B "$dir" >/dev/null
 cmake --build "$dir" --target vantrel_bench >/dev/null
 
 echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"

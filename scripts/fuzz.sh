@@ -29,9 +29,7 @@ fi
 mkdir -p "$build_root"
 dir="$(cd "$build_root" && pwd)/fuzz"
 if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DVANTREL_WERROR=ON -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
-        -DVANTREL_SANITIZERS=address,undefined >/dev/null
+    cmake -S "$root" --preset fuzz -B "$dir" >/dev/null
 fi
 # Ninja rebuilds only what changed (and reconfigures when a CMakeLists.txt did).
 cmake --build "$dir" --target config_parse_fuzzer

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 lld zip
     wine wine64 xvfb xdotool x11-utils fonts-noto-core imagemagick
 )
 missing=()

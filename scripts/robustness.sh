@@ -46,8 +46,7 @@ export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 for sanitizers in thread address,undefined; do
     dir="$build_root/stress-${sanitizers%%,*}"
     echo "== stress: hand-off structures under $sanitizers"
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON \
-        -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=ON -DVANTREL_SANITIZERS="$sanitizers" >/dev/null
+    cmake -S "$root" --preset "stress-${sanitizers%%,*}" -B "$dir" >/dev/null
     cmake --build "$dir" --target handoff_stress >/dev/null
     start=$SECONDS
     log="$dir/stress.log"

@@ -17,8 +17,7 @@ build_root="$(cd "$build_root" && pwd)"
 build="$build_root/win"
 echo "== building vantrel.exe"
 # The same configuration as the test command's Windows stage, so the two share one build.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+cmake -S "$root" --preset win -B "$build" >/dev/null
 cmake --build "$build" --target vantrel
 exe="$build/app/vantrel.exe"
 run="$build_root/run"
@@ -32,13 +31,9 @@ if [ -n "${DISPLAY:-}" ]; then
     mkdir -p "$HOME"
     if [ ! -f "$WINEPREFIX/.vantrel-ready" ]; then
         echo "== preparing the Wine prefix $WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        # DirectWrite needs a font for the family "Segoe UI".
-        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /t REG_SZ /d 'Noto Sans' /f \
-            >/dev/null 2>&1
-        wineserver -w
-        touch "$WINEPREFIX/.vantrel-ready"
     fi
+    # The test harness's recipe, without its virtual desktop: the window opens on this display.
+    "$root/tests/wine/prefix.sh" "$WINEPREFIX"
     echo "== starting vantrel.exe on $DISPLAY (close its window to end)"
     status=0
     wine "$exe" || status=$?

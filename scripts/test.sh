@@ -4,12 +4,14 @@
 #   tsan   - the multi-threaded hand-off tests under ThreadSanitizer
 #   fuzz   - the configuration parser under libFuzzer for a bounded time
 #   win    - the Windows build (MinGW-w64), its tests run under Wine on a virtual display
+#   release - the shipped exe: two clones of the commit build identical files, which pass the
+#            file checks and start under Wine
 # Build folders live under $VANTREL_BUILD_ROOT (default: build/). Set VANTREL_STAGES to run a
 # subset, e.g. VANTREL_STAGES="host win".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_root="${VANTREL_BUILD_ROOT:-$root/build}"
-stages="${VANTREL_STAGES:-host tsan fuzz win}"
+stages="${VANTREL_STAGES:-host tsan fuzz win release}"
 jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh"
@@ -22,9 +24,8 @@ summary="$build_root/test-summary.txt"
 cleanup_wine() { "$root/tests/wine/cleanup.sh" "$build_root/win/wine" >/dev/null 2>&1 || true; }
 trap cleanup_wine EXIT
 
-configure() {  # <dir> <cmake args...>
-    local dir="$1"; shift
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WERROR=ON "$@" >/dev/null
+configure() {  # <preset>: configures $build_root/<preset>
+    cmake -S "$root" --preset "$1" -B "$build_root/$1" >/dev/null
 }
 
 run_ctest() {  # <name> <dir> [ctest args...]
@@ -56,13 +57,13 @@ for stage in $stages; do
             echo "includes 0 1" >> "$summary"; overall=1
         fi
         echo "== host: build (ASan, UBSan)"
-        configure "$build_root/host" -DVANTREL_SANITIZERS=address,undefined
+        configure host
         cmake --build "$build_root/host" -j "$jobs"
         run_ctest host "$build_root/host" || overall=1
         ;;
     tsan)
         echo "== tsan: build (ThreadSanitizer, threaded tests)"
-        configure "$build_root/tsan" -DVANTREL_SANITIZERS=thread -DVANTREL_TEST_SET=threads
+        configure tsan
         cmake --build "$build_root/tsan" -j "$jobs"
         run_ctest tsan "$build_root/tsan" || overall=1
         ;;
@@ -78,13 +79,21 @@ for stage in $stages; do
         ;;
     win)
         echo "== win: build (MinGW-w64), tests under Wine"
-        configure "$build_root/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+        configure win
         cmake --build "$build_root/win" -j "$jobs"
         # Wine under a loaded machine now and then drops a synthetic pointer move; a test that
         # injects input (label `input`) gets two more tries before it counts as failed; the
         # others run once.
         run_ctest win "$build_root/win" -LE '^input$' || overall=1
         run_ctest win-input "$build_root/win" -L '^input$' --repeat until-pass:3 || overall=1
+        ;;
+    release)
+        echo "== release: reproducible shipped exe"
+        if "$root/tests/release/check.sh" "$build_root"; then
+            echo "release 1 0" >> "$summary"
+        else
+            echo "release 0 1" >> "$summary"; overall=1
+        fi
         ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
     esac

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ inline std::string narrow(const std::wstring& text) {
 using test_support::pump_pending;
 using test_support::pump_until;
 using test_support::wine_path;
+
+// The vantrel.exe that a test of the built file reads or starts: this build's own, or another
+// named by VANTREL_EXE_UNDER_TEST (a Unix path), as the release check does with the shipped one.
+inline const char* exe_under_test(const char* built) {
+    const char* other = std::getenv("VANTREL_EXE_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : built;
+}
 
 inline std::wstring window_text(HWND window) {
     wchar_t text[512] = {};

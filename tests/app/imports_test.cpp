@@ -1,5 +1,6 @@
-// The import table of the shipped vantrel.exe: one statically linked file that loads only
-// system libraries, and none of the three it must bind at run time from the system folder.
+// The shipped vantrel.exe as a file: one statically linked image that loads only system
+// libraries (and none of the three it binds at run time from the system folder), with the
+// loader's hardening switched on.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,26 @@ public:
         }
     }
 
+    const IMAGE_DATA_DIRECTORY& directory(int entry) const { return nt_.OptionalHeader.DataDirectory[entry]; }
+
+    // The load-configuration directory's leading bytes, as many as the image's own Size field
+    // claims and the structure holds; zero-filled past that.
+    std::optional<IMAGE_LOAD_CONFIG_DIRECTORY64> load_config() const {
+        const IMAGE_DATA_DIRECTORY& entry = directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
+        const std::optional<std::size_t> at = offset_of(entry.VirtualAddress);
+        DWORD size = 0;
+        if (entry.VirtualAddress == 0 || !at || !copy(*at, size)) {
+            return std::nullopt;
+        }
+        IMAGE_LOAD_CONFIG_DIRECTORY64 config{};
+        const std::size_t take = std::min<std::size_t>(size, sizeof config);
+        if (*at + take > bytes_.size()) {
+            return std::nullopt;
+        }
+        std::memcpy(&config, bytes_.data() + *at, take);
+        return config;
+    }
+
     DWORD delay_import_size() const {
         return nt_.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size;
     }
@@ -128,9 +149,11 @@ bool is_system_library(const std::string& name) {
     return name.rfind("api-ms-win-", 0) == 0;  // the universal C runtime's API sets
 }
 
+const char* exe_under_test() { return testing::exe_under_test(VANTREL_EXE_PATH); }
+
 TEST(VantrelExeImports, are_system_libraries_only_and_never_the_run_time_bound_ones) {
-    const PeFile exe(read_file(wine_path(VANTREL_EXE_PATH)));
-    ASSERT_TRUE(exe.valid()) << VANTREL_EXE_PATH;
+    const PeFile exe(read_file(wine_path(exe_under_test())));
+    ASSERT_TRUE(exe.valid()) << exe_under_test();
     EXPECT_EQ(exe.headers().OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     EXPECT_EQ(exe.delay_import_size(), 0u);
 
@@ -152,6 +175,43 @@ TEST(VantrelExeImports, are_system_libraries_only_and_never_the_run_time_bound_o
     // The run's own calls are there: user32 for windows, kernel32 for everything else.
     EXPECT_NE(std::find(imports->begin(), imports->end(), "user32.dll"), imports->end());
     EXPECT_NE(std::find(imports->begin(), imports->end(), "kernel32.dll"), imports->end());
+}
+
+TEST(VantrelExeHardening, loads_dependent_libraries_from_system32_and_sets_the_loader_flags) {
+    const PeFile exe(read_file(wine_path(exe_under_test())));
+    ASSERT_TRUE(exe.valid()) << exe_under_test();
+
+    // uxtheme.dll, imported by the common controls while the process loads, must not come from
+    // the exe's folder: only the directory's DependentLoadFlags reaches the loader that early.
+    constexpr std::size_t kFlagsEnd = offsetof(IMAGE_LOAD_CONFIG_DIRECTORY64, Reserved1) + sizeof(WORD);
+    const IMAGE_DATA_DIRECTORY& entry = exe.directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
+    const std::optional<IMAGE_LOAD_CONFIG_DIRECTORY64> config = exe.load_config();
+    ASSERT_TRUE(config.has_value()) << "no load-configuration directory";
+    EXPECT_GE(config->Size, kFlagsEnd);
+    EXPECT_EQ(config->Size, sizeof(IMAGE_LOAD_CONFIG_DIRECTORY64));
+    EXPECT_EQ(entry.Size, config->Size);
+    EXPECT_EQ(config->Reserved1, 0x800) << "DependentLoadFlags";
+    // Nothing else set: no cookie, handler table or guard feature that the image does not have.
+    IMAGE_LOAD_CONFIG_DIRECTORY64 rest = *config;
+    rest.Size = 0;
+    rest.Reserved1 = 0;
+    const IMAGE_LOAD_CONFIG_DIRECTORY64 zero{};
+    EXPECT_EQ(std::memcmp(&rest, &zero, sizeof rest), 0);
+
+    const WORD flags = exe.headers().OptionalHeader.DllCharacteristics;
+    struct Flag {
+        WORD bit;
+        const char* name;
+    };
+    const Flag required[] = {
+        {IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "DYNAMIC_BASE"},
+        {IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "NX_COMPAT"},
+        {IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"},
+        {IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, "TERMINAL_SERVER_AWARE"},
+    };
+    for (const Flag& flag : required) {
+        EXPECT_EQ(flags & flag.bit, flag.bit) << flag.name;
+    }
 }
 
 }  // namespace

@@ -389,6 +389,7 @@ TEST_F(VantrelExe, manifest_asks_for_administrator_per_monitor_v2_segment_heap_a
     ASSERT_FALSE(bytes.empty());
     const std::string manifest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     for (const char* text : {
+             R"(<assemblyIdentity type="win32" name="Vantrel" version="1.0.0.3" processorArchitecture="amd64"/>)",
              R"(<requestedExecutionLevel level="requireAdministrator" uiAccess="false"/>)",
              R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>)",
              R"(<heapType xmlns="http://schemas.microsoft.com/SMI/2020/WindowsSettings">SegmentHeap</heapType>)",

@@ -27,17 +27,7 @@ source "$here/wine_env.sh" "$dir"
 
 # One template prefix per build; every run starts from a copy of it.
 template="$dir/template"
-if [ ! -f "$template/.vantrel-ready" ]; then
-    rm -rf "$template"
-    WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
-    reg() { WINEPREFIX="$template" wine reg add "$@" /f >/dev/null 2>&1; }
-    reg 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /t REG_SZ /d 'Noto Sans'
-    reg 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default
-    reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1600x1000
-    reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
-    WINEPREFIX="$template" wineserver -w
-    touch "$template/.vantrel-ready"
-fi
+"$here/prefix.sh" "$template" 1600x1000
 rm -rf "$WINEPREFIX"
 cp -a "$template" "$WINEPREFIX"
 
