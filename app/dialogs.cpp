@@ -1,7 +1,9 @@
 // The four modeless dialogs of the main window. UI thread only.
 #include "app/dialogs.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "app/dialog_logic.h"
 #include "app/main_menu.h"
@@ -18,7 +20,6 @@ using HandleField = HWND MainWindowState::*;
 struct CustomDialog {
     int edit_id;
     WPARAM text_limit;
-    int read_capacity;  // characters, including the terminator: one more than the limit
     EntryRule rule;
     HandleField handle;
     CustomValue value;
@@ -26,21 +27,21 @@ struct CustomDialog {
 
 constexpr CustomDialog kCustomDpi{IDC_CUSTOM_DPI_EDIT,
                                   7,
-                                  8,
                                   kReferenceDpiEntry,
                                   &MainWindowState::custom_dpi_dialog,
                                   CustomValue::reference_dpi};
 
 constexpr CustomDialog kCustomDistance{IDC_CUSTOM_DISTANCE_EDIT,
                                        4,
-                                       5,
                                        kCalibrationDistanceEntry,
                                        &MainWindowState::custom_distance_dialog,
                                        CustomValue::calibration_distance};
 
-// The buffer accept_entry reads the edit into.
-constexpr int kMaxReadCapacity = 8;
-static_assert(kCustomDpi.read_capacity <= kMaxReadCapacity && kCustomDistance.read_capacity <= kMaxReadCapacity);
+// The buffer accept_entry reads the edit into: the longest accepted entry, one character more
+// (so that a longer text still reads as too long) and the terminator.
+constexpr std::size_t kEntryBufferSize = 8;
+static_assert(kCustomDpi.rule.max_digits + 2 <= kEntryBufferSize &&
+              kCustomDistance.rule.max_digits + 2 <= kEntryBufferSize);
 
 struct DialogEntry {
     int template_id;
@@ -138,9 +139,15 @@ void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
     if (state == nullptr || state->settings == nullptr) {
         return;
     }
-    wchar_t text[kMaxReadCapacity] = {};
-    const UINT length = GetDlgItemTextW(dialog, kind.edit_id, text, kind.read_capacity);
-    const std::optional<std::int32_t> value = parse_custom_entry(std::wstring_view(text, length), kind.rule);
+    // Another program can set a text longer than typing allows: it is refused whole, never cut
+    // down to an entry the user did not make.
+    const int length = GetWindowTextLengthW(GetDlgItem(dialog, kind.edit_id));
+    wchar_t text[kEntryBufferSize] = {};
+    const UINT read = GetDlgItemTextW(dialog, kind.edit_id, text, static_cast<int>(kEntryBufferSize));
+    const std::optional<std::int32_t> value =
+        length >= 0 && static_cast<UINT>(length) == read
+            ? parse_custom_entry(std::wstring_view(text, read), kind.rule)
+            : std::nullopt;
     if (!value) {
         // Refused silently: the entry gets the focus back, all of it selected.
         select_entry(dialog, kind.edit_id);

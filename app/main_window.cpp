@@ -62,6 +62,20 @@ void on_get_min_max_info(HWND hwnd, LPARAM lparam) noexcept {
     }
 }
 
+// Modal loops dispatch the frame ticks but keep the message loop, and its recording step, waiting
+// until they end, when a single step would take a stop press before the movement made meanwhile.
+// The tick draws nothing; what the step found is drawn by the loop's next frame.
+void on_frame_tick(MainWindowState* state) noexcept {
+    if (state == nullptr || state->settings == nullptr || state->step.recording == nullptr ||
+        state->step.input == nullptr) {
+        return;
+    }
+    if (recording_step(*state->step.recording, *state->step.input, state->settings->values.recording_key,
+                       state->step.play)) {
+        state->needs_redraw = true;
+    }
+}
+
 LRESULT on_ncdestroy(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lparam) noexcept {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (state == nullptr || !state->attached) {
@@ -84,7 +98,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         return SetTimer(hwnd, FRAME_TIMER_ID, kFrameTimerPeriodMs, nullptr) != 0 ? 0 : -1;
     case WM_TIMER:
         if (wparam == FRAME_TIMER_ID) {
-            // The tick only keeps the message loop turning; render_frame draws on it.
+            // The tick also keeps the message loop turning; render_frame draws on it.
+            on_frame_tick(state);
             return 0;
         }
         break;
@@ -127,6 +142,14 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
             return 0;
         }
         break;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The process is ended once this returns; the message loop never reaches its save.
+        if (wparam != FALSE && state != nullptr && state->settings != nullptr && state->save_settings != nullptr) {
+            state->save_settings(state->settings->values);
+        }
+        return 0;
     case WM_CLOSE:
         if (state != nullptr) {
             close_dialogs(*state);

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "app/settings_model.h"
+#include "core/recording.h"
+#include "core/settings.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
 
@@ -18,6 +20,17 @@ inline BOOL destroy_menu(HMENU menu) noexcept { return DestroyMenu(menu); }
 
 // A menu that no window owns yet. Never hold a menu here after SetMenu: the window destroys it.
 using UniqueMenu = UniqueHandle<HMENU, 0, destroy_menu>;
+
+// What the message loop's recording step works on. The window procedure runs the same step on
+// each frame tick, since a modal loop (a menu, moving or sizing) holds the message loop up.
+struct RecordingStepParts {
+    RecordingState* recording = nullptr;
+    InputHandoff* input = nullptr;
+    SoundPlayer play = nullptr;
+};
+
+// Writes config.ini; the one function used at the normal exit.
+using SaveSettingsFn = bool (*)(const AppSettings& settings) noexcept;
 
 // Owned by window creation until `attached` is set, then by the window, which destroys it at
 // WM_NCDESTROY.
@@ -39,6 +52,8 @@ struct MainWindowState {
     bool needs_redraw = true;
     std::uint32_t dpi = 96;
     SettingsModel* settings = nullptr;  // what the window shows; owned by the entry routine
+    SaveSettingsFn save_settings = nullptr;  // used when the session ends with the window open
+    RecordingStepParts step;  // set while the message loop runs
     wchar_t key_name[kKeyNameCapacity] = L"F1";
     std::int32_t key_name_length = 2;
     float key_badge_width = 48.0f;

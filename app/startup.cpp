@@ -62,6 +62,33 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
     return false;
 }
 
+// Lends the loop's recording step to the window procedure for as long as the loop runs.
+class LentRecordingStep {
+public:
+    LentRecordingStep(HWND main_window, const RecordingStepParts& parts) noexcept : window_(main_window) {
+        if (MainWindowState* state = window_state()) {
+            state->step = parts;
+        }
+    }
+    ~LentRecordingStep() {
+        if (MainWindowState* state = window_state()) {
+            state->step = RecordingStepParts{};
+        }
+    }
+    LentRecordingStep(const LentRecordingStep&) = delete;
+    LentRecordingStep& operator=(const LentRecordingStep&) = delete;
+
+private:
+    MainWindowState* window_state() const noexcept {
+        if (window_ == nullptr || !IsWindow(window_)) {
+            return nullptr;
+        }
+        return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window_, GWLP_USERDATA));
+    }
+
+    HWND window_;
+};
+
 }  // namespace
 
 AppSettings load_settings() noexcept {
@@ -100,6 +127,7 @@ HWND create_main_window_with(HINSTANCE instance, SettingsModel* settings, const 
         return nullptr;
     }
     state->settings = settings;
+    state->save_settings = save_config;
 
     if (FAILED(steps.create_graphics(*state))) {
         steps.report_failure();
@@ -192,6 +220,7 @@ int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
 
 int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
+    const LentRecordingStep lent(main_window, RecordingStepParts{&recording, &input, play});
     MSG msg{};
     for (;;) {
         if (stop.stop_requested()) {

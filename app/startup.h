@@ -50,7 +50,8 @@ void measure_key_badge(MainWindowState& state) noexcept;
 void show_startup_failure() noexcept;
 
 // Runs until the stop request is set (exit code 0), WM_QUIT arrives (its wParam's low 32 bits)
-// or GetMessageW fails (1). After every message: a recording step and the frame routine.
+// or GetMessageW fails (1). After every message: a recording step and the frame routine. While
+// it runs, the window procedure also runs the step on frame ticks, with the same parts.
 int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept;
 int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept;

@@ -133,6 +133,10 @@ TEST_F(Dialogs, invalid_entries_are_refused_silently_with_the_entry_selected_aga
         {&kCustomDpi, L""},          {&kCustomDpi, L"\xFF18\xFF10\xFF10"}, {&kCustomDpi, L"8 00"},
         {&kCustomDistance, L"9"},    {&kCustomDistance, L"1001"},      {&kCustomDistance, L"0009"},
         {&kCustomDistance, L""},     {&kCustomDistance, L"-10"},
+        // Longer than typing allows, set by another program: cut to the limit they would read
+        // as 1000, 100, 80 and 123456.
+        {&kCustomDistance, L"10005"}, {&kCustomDistance, L"01000"},    {&kCustomDpi, L"0000800"},
+        {&kCustomDpi, L"123456789012345678901234567890"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind->name + std::string(" ") + narrow(c.text));

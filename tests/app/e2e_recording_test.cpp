@@ -187,5 +187,121 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
     EXPECT_EQ(app.wait_for_exit(), 0u);
 }
 
+// True while the thread of the window runs a menu's modal loop.
+bool in_menu_mode(HWND hwnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && (info.flags & GUI_INMENUMODE) != 0;
+}
+
+std::string strokes(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += " mousemove_relative -- -60 80 sleep 0.2";
+    }
+    return text;
+}
+
+TEST_F(EndToEnd, a_menu_entered_by_the_keyboard_during_a_recording_loses_no_count) {
+    // The menu bar's modal loop holds the message loop up until the menu is left; the recording
+    // must keep every count all the same. 1000 counts at 254 DPI: exactly the 10.000 cm of the
+    // calibration card, as in the test above.
+    struct Case {
+        const char* name;
+        const char* recording_key;
+        const char* start;  // with the pointer idle
+        const char* menu;   // after half the strokes; empty when the start key enters the menu
+        const char* stop;
+        const char* leave;  // what leaves the menu after the stop, if it is still open
+    };
+    const Case cases[] = {
+        {"alt-alt", "0x12", "key alt", "", "key alt", ""},
+        {"f1-alt-f1", "0x70", "key F1", "key alt", "key F1", "key Escape"},
+        {"f1-f10-f1", "0x70", "key F1", "key F10", "key F1", "key Escape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config(std::string("reference_dpi = 254\r\nunit = cm\r\ncalibration_distance_cm = 10\r\n") +
+                     "mode = calibration\r\nrecording_key = " + c.recording_key + "\r\n");
+        Vantrel app;
+        const HWND hwnd = app.wait_until_shown();
+        ASSERT_NE(hwnd, nullptr);
+        const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
+        ASSERT_TRUE(geometry.has_value());
+        const CalibrationCards cards = calibration_cards(*geometry);
+        auto capture = [&](const std::string& name) -> std::optional<Screenshot> {
+            if (!wait_until(
+                    [&] {
+                        return uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot),
+                                                centre_of(cards.calibration), centre_of(cards.measured)});
+                    },
+                    kScreenTimeoutMs)) {
+                return std::nullopt;
+            }
+            return take_screenshot(name);
+        };
+        // The menu keys reach the window's menu bar only while it has the keyboard.
+        SetForegroundWindow(hwnd);
+        ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd; }, 10000));
+
+        // Retried as in the test above, for strokes Wine spoils; each attempt must be exact.
+        bool measured = false;
+        double last_difference = 0.0;
+        std::optional<Screenshot> shot;
+        for (int attempt = 1; attempt <= 3 && !measured; ++attempt) {
+            SCOPED_TRACE(attempt);
+            ASSERT_TRUE(xdotool("mousemove 1100 120"));
+            ASSERT_TRUE(wait_until(
+                [] {
+                    POINT cursor{};
+                    return GetCursorPos(&cursor) && cursor.x == 1100 && cursor.y == 120;
+                },
+                5000));
+            Sleep(300);
+
+            ASSERT_TRUE(xdotool(c.start));
+            if (*c.menu == '\0') {
+                ASSERT_TRUE(wait_until([&] { return in_menu_mode(hwnd); }, 5000)) << "the start key opened no menu";
+                ASSERT_TRUE(xdotool(strokes(10)));
+            } else {
+                Sleep(300);
+                ASSERT_TRUE(xdotool(strokes(5)));
+                ASSERT_TRUE(xdotool(c.menu));
+                ASSERT_TRUE(wait_until([&] { return in_menu_mode(hwnd); }, 5000)) << "no menu entered";
+                ASSERT_TRUE(xdotool(strokes(5)));
+            }
+            Sleep(300);  // a few frame ticks, so the last stroke is taken before the stop
+            ASSERT_TRUE(xdotool(c.stop));
+            if (*c.leave != '\0') {
+                Sleep(300);
+                ASSERT_TRUE(in_menu_mode(hwnd)) << "the menu closed before it was left";
+                ASSERT_TRUE(xdotool(c.leave));
+            }
+            ASSERT_TRUE(wait_until([&] { return !in_menu_mode(hwnd); }, 5000)) << "the menu stayed open";
+
+            measured = wait_until(
+                [&] {
+                    shot = capture(std::string("menu-recording-") + c.name);
+                    last_difference = shot ? ink_difference(*shot, cards.calibration, cards.measured) : 1.0;
+                    return shot && similar(badge_dot(*shot, *geometry), kBadgeDotIdle) &&
+                           last_difference < kSameText;
+                },
+                10000);
+            if (!measured && shot && similar(badge_dot(*shot, *geometry), kBadgeDotRecording)) {
+                // The stop press was lost: stop, and leave a menu that press may have opened.
+                ASSERT_TRUE(xdotool(c.stop));
+                Sleep(300);
+                if (in_menu_mode(hwnd)) {
+                    ASSERT_TRUE(xdotool("key Escape"));
+                }
+            }
+        }
+        EXPECT_TRUE(measured) << "measured card differs from the calibration card: " << last_difference;
+
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(app.wait_for_exit(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::e2e

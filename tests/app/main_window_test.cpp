@@ -13,8 +13,10 @@
 #include "app/main_window_state.h"
 #include "app/startup.h"
 #include "app/stop_request.h"
+#include "config/config_storage.h"
 #include "core/recording.h"
 #include "core/settings.h"
+#include "render/frame.h"
 #include "render/graphics_resources.h"
 
 namespace vantrel {
@@ -203,6 +205,37 @@ TEST_F(MainWindow, only_menu_commands_reach_the_command_handler) {
     EXPECT_EQ(settings_.values.mode, MeasureMode::measurement);
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 0), 0);
     EXPECT_EQ(settings_.values.mode, MeasureMode::calibration);
+}
+
+std::vector<AppSettings> g_saved;
+bool record_save(const AppSettings& settings) noexcept {
+    g_saved.push_back(settings);
+    return true;
+}
+
+TEST_F(MainWindow, an_ending_session_saves_the_settings_as_the_exit_does_and_nothing_else) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    pump_pending();
+    MainWindowState* state = state_of(hwnd);
+    EXPECT_EQ(state->save_settings, &save_config);
+    state->save_settings = record_save;
+    g_saved.clear();
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(901, 0), 0);  // Calibration
+    const AppSettings changed = settings_.values;
+    ASSERT_NE(changed, default_settings());
+
+    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);  // another program refused
+    EXPECT_TRUE(g_saved.empty());
+
+    SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+    ASSERT_EQ(g_saved.size(), 1u);
+    EXPECT_EQ(g_saved[0], changed);
+    EXPECT_TRUE(IsWindow(hwnd));
+    MSG quit{};
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(settings_.values, changed);
 }
 
 std::vector<HWND> g_destroyed;
@@ -482,6 +515,84 @@ TEST_F(MessageLoop, draws_a_frame_on_the_frame_timer) {
     KillTimer(nullptr, check);
     KillTimer(nullptr, deadline);
     EXPECT_EQ(exit_code, 3);
+}
+
+TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    KillTimer(hwnd, FRAME_TIMER_ID);  // ticks are sent by hand here
+    pump_pending();
+    MainWindowState* state = state_of(hwnd);
+    ASSERT_EQ(state->step.recording, nullptr);  // lent only while a loop runs
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    EXPECT_FALSE(g_loop_recording.recording);
+
+    state->step = RecordingStepParts{&g_loop_recording, &g_loop_input, record_sound};
+    state->needs_redraw = false;
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID + 1, 0);
+    EXPECT_FALSE(g_loop_recording.recording);
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    EXPECT_TRUE(g_loop_recording.recording);
+    EXPECT_TRUE(state->needs_redraw);  // the loop's next frame shows it
+
+    state->needs_redraw = false;
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    EXPECT_FALSE(state->needs_redraw);  // nothing new
+    g_loop_input.mouse_delta.add(40, -30);
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    EXPECT_TRUE(state->needs_redraw);
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    EXPECT_FALSE(g_loop_recording.recording);
+    EXPECT_EQ(g_loop_recording.total_x, 40.0);
+    EXPECT_EQ(g_loop_recording.total_y, -30.0);
+    EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
+    state->step = RecordingStepParts{};
+}
+
+// Stands in for a modal loop (a menu, moving or sizing the window): dispatches the thread's
+// messages itself, so the message loop's own step does not run until it returns.
+HWND g_modal_owner = nullptr;
+bool g_modal_done = false;
+
+void CALLBACK run_modal_recording(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const MainWindowState* state = state_of(g_modal_owner);
+    EXPECT_EQ(state->step.recording, &g_loop_recording);
+    EXPECT_EQ(state->step.input, &g_loop_input);
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
+    g_loop_input.mouse_delta.add(100, 0);
+    EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
+    g_loop_input.mouse_delta.add(50, 20);
+    EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 150.0; }));
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
+    g_modal_done = true;
+    PostQuitMessage(5);
+}
+
+TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    g_modal_owner = hwnd;
+    g_modal_done = false;
+    const UINT_PTR modal = SetTimer(nullptr, 0, 10, run_modal_recording);
+    const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
+    KillTimer(nullptr, modal);
+    KillTimer(nullptr, deadline);
+    EXPECT_EQ(exit_code, 5);
+    EXPECT_TRUE(g_modal_done);
+    EXPECT_FALSE(g_loop_recording.recording);
+    EXPECT_EQ(g_loop_recording.total_x, 150.0);
+    EXPECT_EQ(g_loop_recording.total_y, 20.0);
+    EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
+    // Taken back when the loop ends: the parts were the loop's.
+    EXPECT_EQ(state_of(hwnd)->step.recording, nullptr);
+    EXPECT_EQ(state_of(hwnd)->step.input, nullptr);
 }
 
 }  // namespace
