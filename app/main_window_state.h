@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <wrl/client.h>
+
+#include "app/accessible_events.h"
 #include "app/settings_model.h"
+#include "core/recording.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
 
@@ -21,8 +25,10 @@ using UniqueMenu = UniqueHandle<HMENU, 0, destroy_menu>;
 
 // Owned by window creation until `attached` is set, then by the window, which destroys it at
 // WM_NCDESTROY.
+class AccessibleWindow;
+
 struct MainWindowState {
-    MainWindowState() noexcept = default;
+    MainWindowState() noexcept;
     ~MainWindowState();
     MainWindowState(const MainWindowState&) = delete;
     MainWindowState& operator=(const MainWindowState&) = delete;
@@ -44,6 +50,11 @@ struct MainWindowState {
     float key_badge_width = 48.0f;
 
     GraphicsResources graphics;
+
+    // Made when a screen reader first asks, cut off from its clients at WM_DESTROY.
+    Microsoft::WRL::ComPtr<AccessibleWindow> accessible;
+    AccessibleWatch accessible_watch;
+    const RecordingState* shown_recording = nullptr;  // the loop's state; null: the process's
 };
 
 }  // namespace vantrel
