@@ -429,6 +429,7 @@ AccessibleViewInputs accessible_inputs(const MainWindowState& state, HWND hwnd) 
     const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
     in.key_name = std::wstring_view(state.key_name, key_length);
     in.key_badge_width = state.key_badge_width;
+    // The passes summary line joins the children here once the hint card draws it (in.summary).
     RECT client{};
     if (GetClientRect(hwnd, &client)) {
         const float dips = dips_per_pixel(hwnd);
@@ -472,6 +473,11 @@ void announce_accessible_changes(HWND main_window, const RecordingState& recordi
     }
     state->shown_recording = &recording;
     const MeasureMode mode = state->settings->values.mode;
+    const AccessibleWatch& seen = state->accessible_watch;
+    // After every message: nothing more than this comparison while nothing starts, stops or switches.
+    if (seen.seen && seen.recording == recording.recording && seen.mode == mode) {
+        return;
+    }
     const AccessibleValueChildren values{static_cast<std::int32_t>(kFirstAccessibleValue),
                                          static_cast<std::int32_t>(accessible_value_count(mode))};
     const AccessibleAnnouncement news =
