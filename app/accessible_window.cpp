@@ -14,8 +14,9 @@ namespace vantrel {
 
 namespace {
 
-// How a gone window answers: the error a cut-off proxy gives, also to callers in this process.
-constexpr HRESULT kGone = RPC_E_DISCONNECTED;
+// How a gone window answers a caller that holds the object itself; clients through COM are cut
+// off at WM_DESTROY and get COM's own error without reaching the object.
+constexpr HRESULT kGone = E_FAIL;
 
 float dips_per_pixel(HWND hwnd) noexcept {
     const UINT dpi = GetDpiForWindow(hwnd);

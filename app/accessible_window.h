@@ -14,7 +14,8 @@ namespace vantrel {
 struct MainWindowState;
 
 // Reads the window's record at every call and keeps nothing of it: once the window is gone
-// (disconnect), every call fails with RPC_E_DISCONNECTED.
+// (disconnect), every call fails: E_FAIL for a caller holding the object, COM's disconnection
+// error for clients through a proxy.
 class AccessibleWindow final : public IAccessible {
 public:
     // With one reference, held by the caller; null when memory runs out.

@@ -6,6 +6,9 @@
 #include <oleacc.h>
 #include <wrl/client.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/app_test_support.h"
 #include "app/main_window_state.h"
 #include "app/startup.h"
@@ -24,7 +27,14 @@ VARIANT child_id(LONG child) {
     return v;
 }
 
-bool gone(HRESULT hr) { return hr == RPC_E_DISCONNECTED || hr == E_FAIL || hr == CO_E_OBJNOTCONNECTED; }
+// The object's own answer once its window is gone.
+bool gone(HRESULT hr) { return hr == E_FAIL; }
+
+// A proxy's answer once the object is cut off: COM's error, not the object's. Windows says
+// RPC_E_DISCONNECTED; Wine finds no interface behind the proxy any more.
+bool cut_off(HRESULT hr) {
+    return hr == RPC_E_DISCONNECTED || hr == CO_E_OBJNOTCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF);
+}
 
 TEST(AccessibleWindow, every_call_fails_once_the_window_is_destroyed_and_the_host_runs_on) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
@@ -82,6 +92,62 @@ TEST(AccessibleWindow, every_call_fails_once_the_window_is_destroyed_and_the_hos
     client.Reset();
     again.Reset();
     fresh.Reset();
+    CoUninitialize();
+}
+
+// A client in another apartment holds a proxy, as a screen reader in another process does: the
+// window's destruction cuts it off, and its calls come back with the error instead of reaching
+// the freed record.
+TEST(AccessibleWindow, a_client_in_another_apartment_is_cut_off_when_the_window_is_destroyed) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    SettingsModel settings = make_settings_model(default_settings());
+    const HWND hwnd = create_main_window(GetModuleHandleW(nullptr), &settings);
+    ASSERT_NE(hwnd, nullptr);
+
+    std::atomic<int> phase{0};  // 1: the client holds the object, 2: the window is gone, 3: done
+    HRESULT alive = E_UNEXPECTED;
+    HRESULT after = S_OK;
+    HRESULT name_after = S_OK;
+    long count = 0;
+    std::thread client([&] {
+        const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        {
+            ComPtr<IAccessible> object;
+            if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                     __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(object.GetAddressOf())))) {
+                alive = object->get_accChildCount(&count);
+            }
+            phase = 1;
+            while (phase.load() != 2) {
+                Sleep(5);
+            }
+            if (object != nullptr) {
+                after = object->get_accChildCount(&count);
+                BSTR name = nullptr;
+                name_after = object->get_accName(child_id(1), &name);
+                if (name != nullptr) {
+                    SysFreeString(name);
+                }
+            }
+        }
+        if (com) {
+            CoUninitialize();
+        }
+        phase = 3;
+    });
+    // The calls reach the window's thread as messages: keep pumping while the client works.
+    const bool asked = testing::pump_until([&] { return phase.load() == 1; }, 20000);
+    EXPECT_TRUE(asked);
+    EXPECT_HRESULT_SUCCEEDED(alive);
+    EXPECT_EQ(count, 7);
+    DestroyWindow(hwnd);
+    testing::pump_pending();
+    phase = 2;
+    EXPECT_TRUE(testing::pump_until([&] { return phase.load() == 3; }, 20000));
+    client.join();
+    EXPECT_TRUE(cut_off(after)) << std::hex << after;
+    EXPECT_TRUE(cut_off(name_after)) << std::hex << name_after;
     CoUninitialize();
 }
 
