@@ -482,7 +482,8 @@ void announce_accessible_changes(HWND main_window, const RecordingState& recordi
     const AccessibleValueChildren values{static_cast<std::int32_t>(kFirstAccessibleValue),
                                          static_cast<std::int32_t>(accessible_value_count(mode))};
     const AccessibleAnnouncement news =
-        watch_accessible_changes(state->accessible_watch, recording.recording, mode, values, is_foreground(main_window));
+        watch_accessible_changes(state->accessible_watch, recording.recording, mode, values,
+                                 is_foreground(main_window));
     for (std::size_t i = 0; i < news.count; ++i) {
         const AccessibleEvent& e = news.events[i];
         const DWORD event = e.kind == AccessibleEventKind::focus         ? EVENT_OBJECT_FOCUS

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "render/view_texts.h"
+
 namespace vantrel {
 
 namespace {
-
-constexpr std::wstring_view kHintText =
-    L"Start / stop recording. Starting a new recording resets the measurement.";
 
 LayoutRect unite(const LayoutRect& a, const LayoutRect& b) noexcept {
     return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -29,14 +28,15 @@ class ChildList {
 public:
     explicit ChildList(AccessibleView& view) noexcept : view_(view) {}
 
-    void add(std::wstring_view label, std::wstring_view value, const LayoutRect& box) noexcept {
+    void add(std::wstring_view label, std::wstring_view value, const LayoutRect& box,
+             std::wstring_view separator = L", ") noexcept {
         if (view_.count == kMaxAccessibleChildren) {
             return;
         }
         AccessibleChild& child = view_.children[view_.count++];
         append(child.name, label);
         if (!value.empty()) {
-            append(child.name, L", ");
+            append(child.name, separator);
             append(child.name, value);
         }
         child.box = box;
@@ -63,8 +63,8 @@ AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept
 
     AccessibleView view;
     ChildList list(view);
-    view.title = calibration ? std::wstring_view(L"Mouse DPI Calibration") : std::wstring_view(L"Mouse Sensitivity Meter");
-    list.add(s.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"), {},
+    view.title = calibration ? kCalibrationTitle : kMeasurementTitle;
+    list.add(s.recording ? kBadgeRecording : kBadgeIdle, {},
              box(page.header.badge, page.header.badge));
 
     if (calibration) {
@@ -75,23 +75,24 @@ AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept
             settings.reference_dpi, settings.unit);
         const DistanceText measured = format_distance(measured_distance_counts(s.total_x, s.total_y),
                                                       settings.reference_dpi, settings.unit);
-        list.add(L"CALIBRATED DPI", dpi.view(), box(g.dpi_label, g.dpi_value));
-        list.add(L"CALIBRATION DISTANCE", calibration_distance.view(),
+        list.add(kCalibratedDpiLabel, dpi.view(), box(g.dpi_label, g.dpi_value));
+        list.add(kCalibrationDistanceLabel, calibration_distance.view(),
                  box(g.calibration_column.label, g.calibration_column.value));
-        list.add(L"MEASURED DISTANCE", measured.view(), box(g.measured_column.label, g.measured_column.value));
+        list.add(kMeasuredDistanceLabel, measured.view(), box(g.measured_column.label, g.measured_column.value));
     } else {
         const MeasurementGeometry g = compute_measurement_geometry(page.header);
         const DistanceText x = format_distance(s.total_x, settings.reference_dpi, settings.unit);
         const DistanceText y = format_distance(s.total_y, settings.reference_dpi, settings.unit);
         const ReferenceDpiText dpi = format_reference_dpi(settings.reference_dpi);
-        list.add(L"X / HORIZONTAL", x.view(), box(g.x_column.label, g.x_column.value));
-        list.add(L"Y / VERTICAL", y.view(), box(g.y_column.label, g.y_column.value));
-        list.add(L"REFERENCE DPI", dpi.view(), box(g.reference_dpi_label, g.reference_dpi_value));
-        list.add(L"OUTPUT UNIT", unit_label(settings.unit), box(g.output_unit_label, g.output_unit_value));
+        list.add(kXLabel, x.view(), box(g.x_column.label, g.x_column.value));
+        list.add(kYLabel, y.view(), box(g.y_column.label, g.y_column.value));
+        list.add(kReferenceDpiLabel, dpi.view(), box(g.reference_dpi_label, g.reference_dpi_value));
+        list.add(kOutputUnitLabel, unit_label(settings.unit), box(g.output_unit_label, g.output_unit_value));
     }
 
     list.add(L"Recording key", in.key_name, box(page.key_badge, page.key_badge));
-    list.add(kHintText, {}, box(page.hint_heading, page.hint_sentence));
+    // Heading and sentence read as one item, like a sentence on the card.
+    list.add(kHintHeading, kHintSentence, box(page.hint_heading, page.hint_sentence), L". ");
     if (in.summary && !in.summary->text.empty()) {
         list.add(in.summary->text, {}, drawn ? in.summary->box : LayoutRect{});
     }
