@@ -1,6 +1,7 @@
 // The main window's procedure. UI thread only.
 #include "app/main_window.h"
 
+#include "app/accessible_window.h"
 #include "app/dialogs.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
@@ -156,8 +157,19 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         }
         DestroyWindow(hwnd);
         return 0;
+    case WM_GETOBJECT:
+        if (state != nullptr) {
+            LRESULT answer = 0;
+            if (answer_get_object(*state, wparam, lparam, answer)) {
+                return answer;
+            }
+        }
+        break;
     case WM_DESTROY:
         if (state != nullptr) {
+            if (state->accessible != nullptr) {
+                state->accessible->disconnect();
+            }
             close_dialogs(*state);
             KillTimer(hwnd, FRAME_TIMER_ID);
             process_stop_request().request_stop();

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <wrl/client.h>
+
+#include "app/accessible_events.h"
 #include "app/settings_model.h"
 #include "core/recording.h"
 #include "core/settings.h"
@@ -32,10 +35,13 @@ struct RecordingStepParts {
 // Writes config.ini; the one function used at the normal exit.
 using SaveSettingsFn = bool (*)(const AppSettings& settings) noexcept;
 
+class AccessibleWindow;
+
 // Owned by window creation until `attached` is set, then by the window, which destroys it at
 // WM_NCDESTROY.
+
 struct MainWindowState {
-    MainWindowState() noexcept = default;
+    MainWindowState() noexcept;
     ~MainWindowState();
     MainWindowState(const MainWindowState&) = delete;
     MainWindowState& operator=(const MainWindowState&) = delete;
@@ -59,6 +65,11 @@ struct MainWindowState {
     float key_badge_width = 48.0f;
 
     GraphicsResources graphics;
+
+    // Made when a screen reader first asks, cut off from its clients at WM_DESTROY.
+    Microsoft::WRL::ComPtr<AccessibleWindow> accessible;
+    AccessibleWatch accessible_watch;
+    const RecordingState* shown_recording = nullptr;  // the loop's state; null: the process's
 };
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <dwrite.h>
 #include <wrl/client.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "app/accessible_window.h"
 #include "app/key_name.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -239,6 +241,7 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
         }
         // Whatever the message was, also when a dialog took it: the key is read afresh each time.
         const bool dirty = recording_step(recording, input, settings.values.recording_key, play);
+        announce_accessible_changes(main_window, recording);
         render_main_window_frame(main_window, msg, dirty, recording, end_draw);
     }
 }
@@ -251,17 +254,27 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
 
     SettingsModel settings = make_settings_model(load_settings());
 
+    // Screen readers reach the window's accessible object through COM. Without it the program
+    // runs on; only they go without.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+
     StopRequest& stop = process_stop_request();
     const HWND window = create_main_window(instance, &settings);
     if (window == nullptr || stop.stop_requested()) {
         // Settings are not saved when start-up fails.
         stop.request_stop();
+        if (com) {
+            CoUninitialize();
+        }
         return 1;
     }
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 
     const int exit_code = run_message_loop(window, settings);
     stop.request_stop();
+    if (com) {
+        CoUninitialize();
+    }
     save_config(settings.values);
     return exit_code;
 }

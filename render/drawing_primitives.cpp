@@ -7,6 +7,7 @@
 #include "core/measurement_math.h"
 #include "render/palette.h"
 #include "render/value_text.h"
+#include "render/view_texts.h"
 
 namespace vantrel {
 
@@ -129,7 +130,7 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     const D2D1_ELLIPSE dot{D2D1_POINT_2F{page->badge_dot.x, page->badge_dot.y}, kBadgeDotRadius, kBadgeDotRadius};
     target->FillEllipse(&dot, graphics.device.badge_text_brush.Get());
     draw_plain_text(graphics,
-                    snapshot.recording ? std::wstring_view(L"Recording ON") : std::wstring_view(L"Recording OFF"),
+                    snapshot.recording ? kBadgeRecording : kBadgeIdle,
                     graphics.badge_format.Get(), graphics.device.badge_text_brush.Get(), page->badge_text);
 
     draw_card(graphics, header.hint_card, kHintCardRadius);
@@ -138,9 +139,9 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     draw_plain_text(graphics, inputs.key_name, graphics.badge_format.Get(),
                     graphics.device.card_fill_brush.Get(), page->key_badge);
 
-    draw_plain_text(graphics, L"Start / stop recording", graphics.hint_title_format.Get(),
+    draw_plain_text(graphics, kHintHeading, graphics.hint_title_format.Get(),
                     graphics.device.primary_text_brush.Get(), page->hint_heading);
-    draw_plain_text(graphics, L"Starting a new recording resets the measurement.", graphics.hint_body_format.Get(),
+    draw_plain_text(graphics, kHintSentence, graphics.hint_body_format.Get(),
                     graphics.device.secondary_text_brush.Get(), page->hint_sentence);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "core/measurement_math.h"
 #include "render/drawing_primitives.h"
+#include "render/view_texts.h"
 
 namespace vantrel {
 
@@ -10,7 +11,7 @@ void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
                            const FrameSnapshot& snapshot) noexcept {
     const AppSettings& settings = page.settings;
     HeaderLayout header;
-    if (!draw_header(graphics, page, snapshot, L"Mouse Sensitivity Meter", header)) {
+    if (!draw_header(graphics, page, snapshot, kMeasurementTitle, header)) {
         return;
     }
     const MeasurementGeometry g = compute_measurement_geometry(header);
@@ -19,14 +20,14 @@ void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
     if (g.has_upper_divider) {
         draw_line(graphics, g.upper_divider);
     }
-    draw_value_column(graphics, settings, g.x_column, L"X / HORIZONTAL", graphics.measurement_values[0],
+    draw_value_column(graphics, settings, g.x_column, kXLabel, graphics.measurement_values[0],
                       snapshot.total_x);
-    draw_value_column(graphics, settings, g.y_column, L"Y / VERTICAL", graphics.measurement_values[1],
+    draw_value_column(graphics, settings, g.y_column, kYLabel, graphics.measurement_values[1],
                       snapshot.total_y);
 
     draw_line(graphics, g.lower_divider);
-    draw_label(graphics, L"REFERENCE DPI", g.reference_dpi_label);
-    draw_label(graphics, L"OUTPUT UNIT", g.output_unit_label);
+    draw_label(graphics, kReferenceDpiLabel, g.reference_dpi_label);
+    draw_label(graphics, kOutputUnitLabel, g.output_unit_label);
 
     const ReferenceDpiText dpi_text = format_reference_dpi(settings.reference_dpi);
     if (dpi_text.has_value()) {

@@ -2,6 +2,10 @@
 // Direct2D is missing.
 #include "app/e2e_support.h"
 
+#include <objbase.h>
+#include <oleacc.h>
+#include <wrl/client.h>
+
 namespace vantrel::e2e {
 namespace {
 
@@ -67,8 +71,8 @@ TEST_F(EndToEnd, missing_direct2d_is_a_start_up_failure_with_its_message_and_exi
 }
 
 TEST_F(EndToEnd, libraries_planted_beside_the_exe_are_never_loaded) {
-    // The program runs elevated; a d2d1.dll or dwrite.dll in its folder (a downloads folder, say)
-    // must not be loaded in place of the system's. Wine normally prefers its own libraries
+    // The program runs elevated; a d2d1.dll, dwrite.dll or oleacc.dll in its folder (a downloads
+    // folder, say) must not be loaded in place of the system's. Wine normally prefers its own libraries
     // whatever the search finds, so it is told to prefer the ones found for these copies.
     // (uxtheme.dll is left out: the common controls import it while the process is loaded, before
     // any code of the program runs, and Wine ignores the load configuration that guards that.)
@@ -78,9 +82,10 @@ TEST_F(EndToEnd, libraries_planted_beside_the_exe_are_never_loaded) {
     const std::wstring control = folder + L"\\planted-control.exe";
     ASSERT_TRUE(CopyFileW(wine_path(VANTREL_EXE_PATH).c_str(), exe.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(wine_path(VANTREL_PLANTED_CONTROL_PATH).c_str(), control.c_str(), FALSE));
-    const wchar_t* const names[] = {L"d2d1", L"dwrite"};
-    const LibraryOverrides exe_overrides(L"vantrel-planted.exe", {L"d2d1", L"dwrite"}, L"native,builtin");
-    const LibraryOverrides control_overrides(L"planted-control.exe", {L"d2d1", L"dwrite"}, L"native,builtin");
+    const wchar_t* const names[] = {L"d2d1", L"dwrite", L"oleacc"};
+    const LibraryOverrides exe_overrides(L"vantrel-planted.exe", {L"d2d1", L"dwrite", L"oleacc"}, L"native,builtin");
+    const LibraryOverrides control_overrides(L"planted-control.exe", {L"d2d1", L"dwrite", L"oleacc"},
+                                             L"native,builtin");
     for (const wchar_t* name : names) {
         const std::wstring library = folder + L"\\" + name + L".dll";
         ASSERT_TRUE(CopyFileW(wine_path(VANTREL_PLANTED_LIBRARY_PATH).c_str(), library.c_str(), FALSE));
@@ -96,13 +101,29 @@ TEST_F(EndToEnd, libraries_planted_beside_the_exe_are_never_loaded) {
         EXPECT_EQ(unprotected.wait_for_exit(), 0u);
     }
     EXPECT_TRUE(loaded(L"d2d1"));
+    EXPECT_TRUE(loaded(L"oleacc"));
     DeleteFileW((folder + L"\\d2d1.dll.loaded").c_str());
+    DeleteFileW((folder + L"\\oleacc.dll.loaded").c_str());
 
     {
         Vantrel app(exe);
         const HWND hwnd = app.wait_until_shown();
         EXPECT_NE(hwnd, nullptr) << "no frame drawn with the system's Direct2D and DirectWrite";
         if (hwnd != nullptr) {
+            // The accessibility library loads only when a client asks, as a screen reader does.
+            const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+            {
+                Microsoft::WRL::ComPtr<IAccessible> client;
+                EXPECT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(
+                    hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                    reinterpret_cast<void**>(client.GetAddressOf())));
+                long count = 0;
+                EXPECT_TRUE(client != nullptr && SUCCEEDED(client->get_accChildCount(&count)) && count == 7)
+                    << "the system's oleacc.dll did not answer: " << count;
+            }
+            if (com) {
+                CoUninitialize();
+            }
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1200, 0), 0);  // a dialog takes the Explorer theme
             EXPECT_NE(find_top_level(app.id(), L"#32770", L"About Vantrel", hwnd), nullptr);
             PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1202, 0), 0);

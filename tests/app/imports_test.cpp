@@ -166,6 +166,7 @@ TEST(VantrelExeImports, are_system_libraries_only_and_never_the_run_time_bound_o
         EXPECT_NE(name, "d2d1.dll");
         EXPECT_NE(name, "dwrite.dll");
         EXPECT_NE(name, "uxtheme.dll");
+        EXPECT_NE(name, "oleacc.dll");
         // Statically linked: no MinGW runtime libraries to ship beside it.
         EXPECT_EQ(name.find("libstdc++"), std::string::npos);
         EXPECT_EQ(name.find("libgcc"), std::string::npos);

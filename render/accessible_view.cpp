@@ -1,0 +1,113 @@
+// Children of the main window's accessible object. Pure; UI thread.
+#include "render/accessible_view.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "render/view_texts.h"
+
+namespace vantrel {
+
+namespace {
+
+LayoutRect unite(const LayoutRect& a, const LayoutRect& b) noexcept {
+    return LayoutRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+// Appends as much of `text` as fits, always leaving the terminator.
+void append(AccessibleName& name, std::wstring_view text) noexcept {
+    const std::size_t room = AccessibleName::kCapacity - 1 - name.length;
+    const std::size_t n = std::min(room, text.size());
+    std::wmemcpy(name.text + name.length, text.data(), n);
+    name.length += static_cast<std::uint32_t>(n);
+    name.text[name.length] = L'\0';
+}
+
+class ChildList {
+public:
+    explicit ChildList(AccessibleView& view) noexcept : view_(view) {}
+
+    void add(std::wstring_view label, std::wstring_view value, const LayoutRect& box,
+             std::wstring_view separator = L", ") noexcept {
+        if (view_.count == kMaxAccessibleChildren) {
+            return;
+        }
+        AccessibleChild& child = view_.children[view_.count++];
+        append(child.name, label);
+        if (!value.empty()) {
+            append(child.name, separator);
+            append(child.name, value);
+        }
+        child.box = box;
+    }
+
+private:
+    AccessibleView& view_;
+};
+
+}  // namespace
+
+AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept {
+    const FrameSnapshot& s = in.snapshot;
+    const AppSettings& settings = in.settings;
+    const bool calibration = s.mode == kCalibrationModeCode;
+
+    // Without a drawable page every box stays empty.
+    const std::optional<PageLayout> laid_out = compute_page_layout(in.width, in.height, in.key_badge_width);
+    const bool drawn = laid_out.has_value();
+    const PageLayout page = laid_out.value_or(PageLayout{});
+    const auto box = [drawn](const LayoutRect& a, const LayoutRect& b) noexcept {
+        return drawn ? unite(a, b) : LayoutRect{};
+    };
+
+    AccessibleView view;
+    ChildList list(view);
+    view.title = calibration ? kCalibrationTitle : kMeasurementTitle;
+    list.add(s.recording ? kBadgeRecording : kBadgeIdle, {},
+             box(page.header.badge, page.header.badge));
+
+    if (calibration) {
+        const CalibrationGeometry g = compute_calibration_geometry(page.header);
+        const DpiText dpi = format_calibrated_dpi(s.total_x, s.total_y, settings.calibration_distance_cm);
+        const DistanceText calibration_distance = format_distance(
+            calibration_distance_counts(settings.calibration_distance_cm, settings.reference_dpi),
+            settings.reference_dpi, settings.unit);
+        const DistanceText measured = format_distance(measured_distance_counts(s.total_x, s.total_y),
+                                                      settings.reference_dpi, settings.unit);
+        list.add(kCalibratedDpiLabel, dpi.view(), box(g.dpi_label, g.dpi_value));
+        list.add(kCalibrationDistanceLabel, calibration_distance.view(),
+                 box(g.calibration_column.label, g.calibration_column.value));
+        list.add(kMeasuredDistanceLabel, measured.view(), box(g.measured_column.label, g.measured_column.value));
+    } else {
+        const MeasurementGeometry g = compute_measurement_geometry(page.header);
+        const DistanceText x = format_distance(s.total_x, settings.reference_dpi, settings.unit);
+        const DistanceText y = format_distance(s.total_y, settings.reference_dpi, settings.unit);
+        const ReferenceDpiText dpi = format_reference_dpi(settings.reference_dpi);
+        list.add(kXLabel, x.view(), box(g.x_column.label, g.x_column.value));
+        list.add(kYLabel, y.view(), box(g.y_column.label, g.y_column.value));
+        list.add(kReferenceDpiLabel, dpi.view(), box(g.reference_dpi_label, g.reference_dpi_value));
+        list.add(kOutputUnitLabel, unit_label(settings.unit), box(g.output_unit_label, g.output_unit_value));
+    }
+
+    list.add(L"Recording key", in.key_name, box(page.key_badge, page.key_badge));
+    // Heading and sentence read as one item, like a sentence on the card.
+    list.add(kHintHeading, kHintSentence, box(page.hint_heading, page.hint_sentence), L". ");
+    if (in.summary && !in.summary->text.empty()) {
+        list.add(in.summary->text, {}, drawn ? in.summary->box : LayoutRect{});
+    }
+    return view;
+}
+
+std::size_t accessible_child_at(const AccessibleView& view, float x, float y) noexcept {
+    // From the last: the summary line lies on the hint card's text boxes.
+    for (std::size_t i = view.count; i > 0; --i) {
+        const LayoutRect& r = view.children[i - 1].box;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vantrel

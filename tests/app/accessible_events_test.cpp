@@ -1,0 +1,93 @@
+// Which events a start, a stop and a mode switch raise, and that nothing else does.
+#include "app/accessible_events.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+using Kind = AccessibleEventKind;
+
+constexpr AccessibleValueChildren kMeasurementValues{2, 4};
+constexpr AccessibleValueChildren kCalibrationValues{2, 3};
+
+struct Step {
+    bool recording;
+    MeasureMode mode;
+    bool foreground;
+    std::vector<AccessibleEvent> events;
+    std::int32_t focus_after;
+};
+
+std::string describe(const AccessibleAnnouncement& a) {
+    std::string s;
+    for (std::size_t i = 0; i < a.count; ++i) {
+        s += " " + std::to_string(static_cast<int>(a.events[i].kind)) + "/" + std::to_string(a.events[i].child);
+    }
+    return s;
+}
+
+void run(const char* what, const std::vector<Step>& steps) {
+    SCOPED_TRACE(what);
+    AccessibleWatch watch;
+    // The first look only takes note, whatever it sees.
+    EXPECT_EQ(watch_accessible_changes(watch, false, MeasureMode::measurement, kMeasurementValues, true).count, 0u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Step& s = steps[i];
+        const AccessibleValueChildren values =
+            s.mode == MeasureMode::calibration ? kCalibrationValues : kMeasurementValues;
+        const AccessibleAnnouncement a = watch_accessible_changes(watch, s.recording, s.mode, values, s.foreground);
+        ASSERT_EQ(a.count, s.events.size()) << describe(a);
+        for (std::size_t e = 0; e < a.count; ++e) {
+            EXPECT_EQ(a.events[e].kind, s.events[e].kind) << e;
+            EXPECT_EQ(a.events[e].child, s.events[e].child) << e;
+        }
+        EXPECT_EQ(watch.focus_child, s.focus_after);
+    }
+}
+
+constexpr auto M = MeasureMode::measurement;
+constexpr auto C = MeasureMode::calibration;
+
+TEST(AccessibleEvents, start_and_stop_move_the_focus_and_a_stop_renames_every_value) {
+    run("measurement", {{true, M, true, {{Kind::focus, 1}, {Kind::name_change, 1}}, 1},
+                        {true, M, true, {}, 1},  // values change: nothing
+                        {true, M, true, {}, 1},
+                        {false, M, true,
+                         {{Kind::focus, 2}, {Kind::name_change, 2}, {Kind::name_change, 3}, {Kind::name_change, 4},
+                          {Kind::name_change, 5}},
+                         2},
+                        {false, M, true, {}, 2}});
+    run("calibration", {{true, C, true, {{Kind::reorder, 0}, {Kind::focus, 1}, {Kind::name_change, 1}}, 1},
+                        {false, C, true,
+                         {{Kind::focus, 2}, {Kind::name_change, 2}, {Kind::name_change, 3}, {Kind::name_change, 4}},
+                         2}});
+}
+
+TEST(AccessibleEvents, a_mode_switch_reorders_and_drops_a_value_focus) {
+    run("switch after a stop", {{true, M, true, {{Kind::focus, 1}, {Kind::name_change, 1}}, 1},
+                                {false, M, true,
+                                 {{Kind::focus, 2}, {Kind::name_change, 2}, {Kind::name_change, 3},
+                                  {Kind::name_change, 4}, {Kind::name_change, 5}},
+                                 2},
+                                {false, C, true, {{Kind::reorder, 0}}, 0},
+                                {false, M, true, {{Kind::reorder, 0}}, 0}});
+    run("switch while recording keeps the badge", {{true, M, true, {{Kind::focus, 1}, {Kind::name_change, 1}}, 1},
+                                                   {true, C, true, {{Kind::reorder, 0}}, 1}});
+}
+
+TEST(AccessibleEvents, in_the_background_the_focus_moves_but_nothing_is_raised) {
+    run("background", {{true, M, false, {}, 1},
+                       {false, M, false, {}, 2},
+                       {false, C, false, {}, 0},
+                       // Back in front, nothing old is raised late.
+                       {false, C, true, {}, 0},
+                       {true, C, true, {{Kind::focus, 1}, {Kind::name_change, 1}}, 1}});
+}
+
+}  // namespace
+}  // namespace vantrel
