@@ -62,6 +62,9 @@ public:
     // For tests: the current index values.
     std::uint64_t write_index() const noexcept { return write_index_.load(std::memory_order_acquire); }
     std::uint64_t read_index() const noexcept { return read_index_.load(std::memory_order_acquire); }
+    // For tests: where each index lives, to see that they keep to cache lines of their own.
+    const void* write_index_address() const noexcept { return &write_index_; }
+    const void* read_index_address() const noexcept { return &read_index_; }
 
 private:
     void copy(KeyEvent* destination, std::uint64_t from, std::uint64_t count) const noexcept {

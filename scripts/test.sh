@@ -21,7 +21,12 @@ build_root="$(cd "$build_root" && pwd)"
 summary="$build_root/test-summary.txt"
 : > "$summary"
 
-cleanup_wine() { "$root/tests/wine/cleanup.sh" "$build_root/win/wine" >/dev/null 2>&1 || true; }
+cleanup_wine() {
+    local session
+    for session in wine wine-hidpi; do
+        "$root/tests/wine/cleanup.sh" "$build_root/win/$session" >/dev/null 2>&1 || true
+    done
+}
 trap cleanup_wine EXIT
 
 configure() {  # <preset>: configures $build_root/<preset>

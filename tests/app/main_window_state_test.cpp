@@ -65,24 +65,6 @@ TEST(MainWindowState, destroys_the_menu_it_still_owns) {
     EXPECT_FALSE(IsMenu(menu));
 }
 
-TEST(MainWindowState, leaves_a_menu_alone_once_the_window_owns_it) {
-    HMENU menu = CreateMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, L"item"));
-    HWND window = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(SetMenu(window, menu));
-    {
-        auto state = std::make_unique<MainWindowState>();
-        state->menu.reset(menu);
-        state->menu.release();  // handed over, as window creation does after SetMenu
-    }
-    EXPECT_TRUE(IsMenu(menu));
-    EXPECT_EQ(GetMenu(window), menu);
-    DestroyWindow(window);
-}
-
 TEST(StopRequest, starts_clear_and_stays_set) {
     StopRequest stop;
     EXPECT_FALSE(stop.stop_requested());

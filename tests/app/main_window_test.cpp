@@ -2,7 +2,13 @@
 // and dialogs, in this process.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +24,9 @@
 #include "core/settings.h"
 #include "render/frame.h"
 #include "render/graphics_resources.h"
+#include "resources/resource.h"
+#include "support/handles.h"
+#include "support/import_patch.h"
 
 namespace vantrel {
 namespace {
@@ -93,6 +102,131 @@ TEST_F(MainWindow, is_created_with_its_class_title_client_size_and_attached_stat
     EXPECT_NE(state->graphics.dwrite_factory, nullptr);
     EXPECT_EQ(std::wstring(state->key_name, static_cast<std::size_t>(state->key_name_length)), L"F1");
     EXPECT_EQ(state->key_badge_width, 48.0f);  // "F1" is narrower than 24 DIPs
+}
+
+// The icon's colour pixels, top row first, with its size.
+struct IconPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> bits;
+};
+
+IconPixels icon_pixels(HICON icon) {
+    IconPixels out;
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return out;
+    BITMAP bitmap{};
+    if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) != 0) {
+        BITMAPINFO header{};
+        header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        header.bmiHeader.biWidth = bitmap.bmWidth;
+        header.bmiHeader.biHeight = -bitmap.bmHeight;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        header.bmiHeader.biCompression = BI_RGB;
+        out.bits.resize(static_cast<std::size_t>(bitmap.bmWidth) * static_cast<std::size_t>(bitmap.bmHeight));
+        const HDC screen = GetDC(nullptr);
+        if (GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), out.bits.data(), &header,
+                      DIB_RGB_COLORS) == bitmap.bmHeight) {
+            out.width = bitmap.bmWidth;
+            out.height = bitmap.bmHeight;
+        } else {
+            out.bits.clear();
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return out;
+}
+
+// The resource icon drawn at the size of `like`, loaded afresh (not shared).
+IconPixels resource_icon_like(int resource, const IconPixels& like) {
+    const auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                                                    like.width, like.height, 0));
+    IconPixels out = icon_pixels(icon);
+    if (icon != nullptr) DestroyIcon(icon);
+    return out;
+}
+
+TEST_F(MainWindow, class_icons_are_the_large_and_the_small_icon) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    struct Case {
+        const char* what;
+        int index;
+        int resource;
+        int other;
+    };
+    const Case cases[] = {{"large", GCLP_HICON, IDI_VANTREL_LARGE, IDI_VANTREL_SMALL},
+                          {"small", GCLP_HICONSM, IDI_VANTREL_SMALL, IDI_VANTREL_LARGE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IconPixels shown = icon_pixels(reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, c.index)));
+        ASSERT_FALSE(shown.bits.empty());
+        const IconPixels own = resource_icon_like(c.resource, shown);
+        const IconPixels other = resource_icon_like(c.other, shown);
+        ASSERT_FALSE(own.bits.empty());
+        // The two pictures differ at this size, or the comparison below would prove nothing.
+        ASSERT_NE(own.bits, other.bits);
+        EXPECT_EQ(shown.bits, own.bits);
+    }
+}
+
+TEST_F(MainWindow, leaves_a_menu_alone_once_the_window_owns_it) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    const HMENU bar = GetMenu(hwnd);
+    ASSERT_NE(bar, nullptr);
+    // Taken back from the window, the bar now outlives it unless the record still owns it too.
+    ASSERT_TRUE(SetMenu(hwnd, nullptr));
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(IsMenu(bar));
+    DestroyMenu(bar);
+}
+
+TEST_F(MainWindow, its_record_is_deleted_when_the_window_is_destroyed) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    // Keeps the library loaded for the last Release below, whatever the record frees.
+    const test_support::UniqueModule d2d(LoadLibraryW(L"d2d1.dll"));
+    ASSERT_TRUE(d2d);
+    ID2D1Factory* factory = state_of(hwnd)->graphics.d2d_factory.Get();
+    ASSERT_NE(factory, nullptr);
+    factory->AddRef();
+    DestroyWindow(hwnd);
+    EXPECT_EQ(factory->Release(), 0u);  // the record's reference went with the record
+}
+
+// The fields of the one ShellExecuteExW call, copied while its strings were alive.
+struct ShellCall {
+    int count = 0;
+    std::wstring verb, file, parameters;
+};
+ShellCall g_shell;
+
+BOOL WINAPI record_shell_execute(SHELLEXECUTEINFOW* info) {
+    ++g_shell.count;
+    g_shell.verb = info->lpVerb != nullptr ? info->lpVerb : L"<null>";
+    g_shell.file = info->lpFile != nullptr ? info->lpFile : L"<null>";
+    g_shell.parameters = info->lpParameters != nullptr ? info->lpParameters : L"<null>";
+    return TRUE;
+}
+
+TEST_F(MainWindow, edit_configuration_command_opens_the_settings_folder_in_explorer) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    const test_support::ImportPatch patch("shell32.dll", "ShellExecuteExW",
+                                          reinterpret_cast<void*>(&record_shell_execute));
+    ASSERT_TRUE(patch.active());
+    g_shell = ShellCall{};
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1150, 0), 0);
+    const std::optional<std::wstring> folder = config_directory();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(g_shell.count, 1);
+    EXPECT_EQ(g_shell.verb, L"open");
+    EXPECT_TRUE(g_shell.file.ends_with(L"\\explorer.exe")) << narrow(g_shell.file);
+    EXPECT_EQ(g_shell.parameters, L"\"" + *folder + L"\"");
 }
 
 TEST_F(MainWindow, loaded_settings_are_shown_and_move_the_menu_checks) {
@@ -472,14 +606,27 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     ASSERT_NE(hwnd, nullptr);
     pump_pending();
     settings_.values.recording_key = 0xA0;  // left Shift, as config.ini could say
+    // Left Shift starts and stops; F1 and right Shift between them change nothing.
+    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
     g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
     g_loop_input.key_ring.push(KeyEvent{0xA1, 0x36, 0, 1});
     g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
     EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
+    EXPECT_FALSE(g_loop_recording.recording);
+    EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{0x40, 0x10}));
+
+    // A key changed while the program runs counts from the next step on.
+    g_sounds.clear();
+    settings_.values.recording_key = 0x70;
+    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    PostMessageW(hwnd, WM_APP, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     EXPECT_TRUE(g_loop_recording.recording);
-    EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{kStartSound});
+    EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{0x40});
 }
 
 TEST_F(MessageLoop, a_stop_request_ends_the_loop_before_the_next_message) {

@@ -154,6 +154,13 @@ TEST_F(MenuBar, refresh_moves_each_group_check_to_the_state) {
 TEST_F(MenuBar, refresh_without_a_window_menu_leaves_every_menu_alone) {
     PlainWindow window;
     ASSERT_NE(window.get(), nullptr);
+    // Another window's bar, and the record's own bar before any window has it.
+    PlainWindow other;
+    ASSERT_NE(other.get(), nullptr);
+    const HMENU other_bar = build_main_menu();
+    ASSERT_NE(other_bar, nullptr);
+    ASSERT_TRUE(SetMenu(other.get(), other_bar));
+
     AppSettings values = default_settings();
     values.unit = OutputUnit::raw;
     values.mode = MeasureMode::calibration;
@@ -161,13 +168,17 @@ TEST_F(MenuBar, refresh_without_a_window_menu_leaves_every_menu_alone) {
     MainWindowState state;
     state.hwnd = window.get();
     state.settings = &settings;
+    state.menu.reset(owned_bar_.release());
     refresh_menu_checks(state);
+
     EXPECT_EQ(GetMenu(window.get()), nullptr);
-    // The bar not yet attached keeps the checks it was built with.
-    EXPECT_EQ(checked_commands(bar_, 900, 901), std::vector<UINT>{900});
-    EXPECT_EQ(checked_commands(bar_, 1000, 1007), std::vector<UINT>{1002});
-    EXPECT_EQ(checked_commands(bar_, 1100, 1105), std::vector<UINT>{1103});
-    EXPECT_EQ(checked_commands(bar_, 1120, 1123), std::vector<UINT>{1120});
+    for (const HMENU bar : {bar_, other_bar}) {
+        SCOPED_TRACE(bar == bar_ ? "record's bar" : "other window's bar");
+        EXPECT_EQ(checked_commands(bar, 900, 901), std::vector<UINT>{900});
+        EXPECT_EQ(checked_commands(bar, 1000, 1007), std::vector<UINT>{1002});
+        EXPECT_EQ(checked_commands(bar, 1100, 1105), std::vector<UINT>{1103});
+        EXPECT_EQ(checked_commands(bar, 1120, 1123), std::vector<UINT>{1120});
+    }
 }
 
 }  // namespace

@@ -285,6 +285,11 @@ TEST(CalibratedDpi, em_dash_without_movement_else_two_decimals_regardless_of_sig
         {5000, 0, -10, L"0.00 DPI"},
         {8000, 0, 20, L"1016.00 DPI"},
         {3149.6062992125981, 0, 10, L"800.00 DPI"},
+        // 2.54 / d is taken first: length * 2.54 / d rounds the other way in the last digit here.
+        {15, 0, 12, L"3.17 DPI"},
+        {-9, 12, 12, L"3.17 DPI"},
+        {69, 0, 12, L"14.61 DPI"},
+        {105, 0, 12, L"22.23 DPI"},
     };
     for (const auto& c : cases) {
         const DpiText t = format_calibrated_dpi(c.x, c.y, c.cm);

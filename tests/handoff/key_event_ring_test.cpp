@@ -57,6 +57,13 @@ protected:
     std::unique_ptr<KeyEventRing> ring = std::make_unique<KeyEventRing>();
 };
 
+TEST_F(KeyEventRingTest, each_index_has_a_cache_line_of_its_own) {
+    // The producer writes one index and the consumer the other; a shared 64-byte line would
+    // bounce between the two threads' cores on every push and pop.
+    const auto line = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) / 64; };
+    EXPECT_NE(line(ring->write_index_address()), line(ring->read_index_address()));
+}
+
 TEST_F(KeyEventRingTest, copies_all_four_fields) {
     ring->push(KeyEvent{0xA1, 0x36, 0x03, 1});
     KeyEvent out{};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_colours.h"
 #include "render/graphics_modules.h"
 #include "render/graphics_resources.h"
 #include "render_fixture.h"
@@ -166,14 +167,14 @@ TEST(DeviceResources, render_target_and_eight_brushes_in_their_colours) {
         Srgb colour;
     };
     const Case cases[] = {
-        {"card fill", state->graphics.device.card_fill_brush.Get(), kCardFill},
-        {"card border", state->graphics.device.card_border_brush.Get(), kCardBorder},
-        {"card shadow", state->graphics.device.card_shadow_brush.Get(), kCardShadow},
-        {"primary text", state->graphics.device.primary_text_brush.Get(), kPrimaryText},
-        {"secondary text", state->graphics.device.secondary_text_brush.Get(), kSecondaryText},
-        {"accent", state->graphics.device.accent_brush.Get(), kAccent},
-        {"badge fill", state->graphics.device.badge_fill_brush.Get(), kBadgeFillInitial},
-        {"badge text", state->graphics.device.badge_text_brush.Get(), kBadgeTextInitial},
+        {"card fill", state->graphics.device.card_fill_brush.Get(), expected::kCardFill},
+        {"card border", state->graphics.device.card_border_brush.Get(), expected::kCardBorder},
+        {"card shadow", state->graphics.device.card_shadow_brush.Get(), expected::kCardShadow},
+        {"primary text", state->graphics.device.primary_text_brush.Get(), expected::kPrimaryText},
+        {"secondary text", state->graphics.device.secondary_text_brush.Get(), expected::kSecondaryText},
+        {"accent", state->graphics.device.accent_brush.Get(), expected::kAccent},
+        {"badge fill", state->graphics.device.badge_fill_brush.Get(), expected::kBadgeFillInitial},
+        {"badge text", state->graphics.device.badge_text_brush.Get(), expected::kBadgeTextInitial},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.brush, nullptr) << c.name;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "render/page_layout.h"
+#include "expected_colours.h"
 #include "render/palette.h"
 #include "render_fixture.h"
 #include "support/handles.h"
@@ -167,7 +168,7 @@ public:
         const ULONGLONG deadline = GetTickCount64() + 30000;
         while (GetTickCount64() < deadline) {
             test::pump_messages();
-            if (capture_.grab(width_px_, height_px_) && near_colour(pixel(background_dip), kWindowBackground, 2)) {
+            if (capture_.grab(width_px_, height_px_) && near_colour(pixel(background_dip), expected::kWindowBackground, 2)) {
                 // Let any partial presentation settle, then take the final capture.
                 Sleep(200);
                 return capture_.grab(width_px_, height_px_);
@@ -227,21 +228,21 @@ constexpr int kLineTolerance = 2;
 
 void check_page(const DrawnView& view, const PageLayout& page, bool recording) {
     const HeaderLayout& h = page.header;
-    view.expect({"window background", {10.0f, 10.0f}, kWindowBackground});
+    view.expect({"window background", {10.0f, 10.0f}, expected::kWindowBackground});
     view.expect({"window background right of the column", {h.main_card.right + 10.0f, h.main_card.top + 40.0f},
-                 kWindowBackground});
-    view.expect({"main card body", {h.main_card.left + 8.0f, h.main_card.top + h.main_height * 0.5f}, kCardFill});
+                 expected::kWindowBackground});
+    view.expect({"main card body", {h.main_card.left + 8.0f, h.main_card.top + h.main_height * 0.5f}, expected::kCardFill});
     view.expect({"hint card body", {h.hint_card.right - 6.0f, h.hint_card.top + h.hint_card.height() * 0.5f},
-                 kCardFill});
+                 expected::kCardFill});
     view.expect_line_across("main card outline",
                             {h.main_card.left - 3.0f, h.main_card.top + h.main_height * 0.5f},
-                            {h.main_card.left + 3.0f, h.main_card.top + h.main_height * 0.5f}, kCardBorder,
+                            {h.main_card.left + 3.0f, h.main_card.top + h.main_height * 0.5f}, expected::kCardBorder,
                             kLineTolerance);
     view.expect({recording ? "badge while recording" : "badge when idle",
                  {h.badge.right - 6.0f, h.badge.top + 16.0f},
-                 recording ? kBadgeFillRecording : kBadgeFillIdle});
-    view.expect({"badge dot", page.badge_dot, recording ? kBadgeTextRecording : kBadgeTextIdle}, 8);
-    view.expect({"key badge", {page.key_badge.left + 4.0f, page.key_badge.top + 19.0f}, kAccent});
+                 recording ? expected::kBadgeFillRecording : expected::kBadgeFillIdle});
+    view.expect({"badge dot", page.badge_dot, recording ? expected::kBadgeTextRecording : expected::kBadgeTextIdle}, 8);
+    view.expect({"key badge", {page.key_badge.left + 4.0f, page.key_badge.top + 19.0f}, expected::kAccent});
 }
 
 RecordingState& recording_state(bool recording, MeasureMode mode, double x, double y) {
@@ -263,13 +264,13 @@ TEST(Screenshot, idle_measurement_view_at_96_dpi) {
     check_page(view, page, false);
     const MeasurementGeometry g = compute_measurement_geometry(page.header);
     view.expect_line_across("split line", {g.x_column.column.left + 40.0f, g.split_y - 3.0f},
-                            {g.x_column.column.left + 40.0f, g.split_y + 3.0f}, kCardBorder, kLineTolerance);
+                            {g.x_column.column.left + 40.0f, g.split_y + 3.0f}, expected::kCardBorder, kLineTolerance);
     view.expect_line_across("upper divider", {g.centre_x - 3.0f, g.split_y - 30.0f},
-                            {g.centre_x + 3.0f, g.split_y - 30.0f}, kCardBorder, kLineTolerance);
+                            {g.centre_x + 3.0f, g.split_y - 30.0f}, expected::kCardBorder, kLineTolerance);
     // Value text is drawn in the primary text colour somewhere in the X value box.
     const LayoutRect& box = g.x_column.value;
     view.expect_line_across("X value text", {box.left, box.top + box.height() * 0.5f},
-                            {box.right, box.top + box.height() * 0.5f}, kPrimaryText, kLineTolerance);
+                            {box.right, box.top + box.height() * 0.5f}, expected::kPrimaryText, kLineTolerance);
 }
 
 TEST(Screenshot, measurement_view_while_recording_shows_the_green_badge) {
@@ -291,9 +292,9 @@ TEST(Screenshot, calibration_view_with_a_result_at_96_dpi) {
     check_page(view, page, false);
     const CalibrationGeometry g = compute_calibration_geometry(page.header);
     view.expect_line_across("split line", {g.dpi_value.left + 40.0f, g.split_y - 3.0f},
-                            {g.dpi_value.left + 40.0f, g.split_y + 3.0f}, kCardBorder, kLineTolerance);
+                            {g.dpi_value.left + 40.0f, g.split_y + 3.0f}, expected::kCardBorder, kLineTolerance);
     view.expect_line_across("lower divider", {g.centre_x - 3.0f, g.split_y + 30.0f},
-                            {g.centre_x + 3.0f, g.split_y + 30.0f}, kCardBorder, kLineTolerance);
+                            {g.centre_x + 3.0f, g.split_y + 30.0f}, expected::kCardBorder, kLineTolerance);
     EXPECT_EQ(std::wstring(view.state()->graphics.dpi_layout.text), L"1270.00 DPI");
 }
 
@@ -312,7 +313,7 @@ TEST(Screenshot, idle_measurement_view_at_144_dpi) {
     check_page(view, page, false);
     const MeasurementGeometry g = compute_measurement_geometry(page.header);
     view.expect_line_across("split line", {g.x_column.column.left + 40.0f, g.split_y - 3.0f},
-                            {g.x_column.column.left + 40.0f, g.split_y + 3.0f}, kCardBorder, kLineTolerance);
+                            {g.x_column.column.left + 40.0f, g.split_y + 3.0f}, expected::kCardBorder, kLineTolerance);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #!/bin/bash
 # Starts this build's Wine session: a virtual X display, a fresh copy of the template prefix
-# (made once per build) and a persistent wineserver. Usage: setup.sh <build>/wine
+# (made once per build) and a persistent wineserver.
+#   setup.sh <session folder> [<width>x<height> [<system DPI>]]
+# The X screen and the virtual desktop are both of the given size (1600x1000 unless given); the
+# system DPI is the prefix's default (96) unless given.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 dir="$1"
+size="${2:-1600x1000}"
+dpi="${3:-}"
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 "$here/cleanup.sh" "$dir" >/dev/null 2>&1 || true
@@ -12,7 +17,7 @@ chmod 700 "$dir/tmp"
 
 # Virtual display: Xvfb picks a free display number and writes it to fd 3.
 exec 3> "$dir/state/display.tmp"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$dir/state/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$dir/state/xvfb.log" 2>&1 &
 echo $! > "$dir/state/xvfb.pid"
 exec 3>&-
 for _ in $(seq 1 100); do
@@ -27,7 +32,7 @@ source "$here/wine_env.sh" "$dir"
 
 # One template prefix per build; every run starts from a copy of it.
 template="$dir/template"
-"$here/prefix.sh" "$template" 1600x1000
+"$here/prefix.sh" "$template" "$size" $dpi
 rm -rf "$WINEPREFIX"
 cp -a "$template" "$WINEPREFIX"
 
