@@ -1,11 +1,16 @@
 // The main window's per-window record, kept in its user data. UI thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include <windows.h>
 
 #include "app/settings_model.h"
+#include "core/pass_text.h"
+#include "core/passes.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
 
@@ -32,6 +37,7 @@ struct MainWindowState {
     HWND instructions_dialog = nullptr;
     HWND custom_dpi_dialog = nullptr;
     HWND custom_distance_dialog = nullptr;
+    HWND results_window = nullptr;
     UniqueMenu menu;  // set only while the record, not yet the window, owns the menu bar
     bool attached = false;
     bool in_size_move = false;
@@ -43,7 +49,34 @@ struct MainWindowState {
     std::int32_t key_name_length = 2;
     float key_badge_width = 48.0f;
 
+    // The passes of this run. pass_list is their copy newest first, brought up to date by
+    // sync_pass_list whenever pass_revision moves (any add, delete or clear).
+    PassStore passes;
+    std::uint64_t pass_revision = 0;
+    std::uint64_t listed_revision = 0;
+    std::array<Pass, PassStore::kCapacity> pass_list{};
+    std::size_t pass_list_size = 0;
+    // The summary line as last formatted, and for what.
+    SummaryText summary;
+    std::uint64_t summary_revision = ~std::uint64_t{0};
+    AppSettings summary_settings{};
+    // What the Results window last showed.
+    std::uint64_t results_revision = ~std::uint64_t{0};
+    AppSettings results_settings{};
+    bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
+
     GraphicsResources graphics;
 };
+
+// The listed passes, newest first.
+inline std::span<const Pass> listed_passes(const MainWindowState& state) noexcept {
+    return std::span<const Pass>(state.pass_list.data(), state.pass_list_size);
+}
+
+// Copies the store into pass_list when it has changed since the last copy.
+void sync_pass_list(MainWindowState& state) noexcept;
+
+// Reformats the summary line of the current mode's passes when the passes or settings changed.
+void refresh_pass_summary(MainWindowState& state) noexcept;
 
 }  // namespace vantrel

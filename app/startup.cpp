@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <dwrite.h>
 #include <wrl/client.h>
 
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
+#include "app/results_window.h"
 #include "app/stop_request.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"
@@ -53,7 +55,7 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
         return false;
     }
     const HWND dialogs[] = {state->about_dialog, state->instructions_dialog, state->custom_dpi_dialog,
-                            state->custom_distance_dialog};
+                            state->custom_distance_dialog, state->results_window};
     for (const HWND dialog : dialogs) {
         if (dialog != nullptr && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) {
             return true;
@@ -61,6 +63,34 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
     }
     return false;
 }
+
+MainWindowState* live_state(HWND main_window) noexcept {
+    if (main_window == nullptr || !IsWindow(main_window)) {
+        return nullptr;
+    }
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
+}
+
+std::int64_t performance_frequency() noexcept {
+    LARGE_INTEGER frequency{};
+    return QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+}
+
+// Initialised apartment-threaded for the save dialog; the program runs on without it.
+class ComApartment {
+public:
+    ComApartment() noexcept
+        : ready_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComApartment() {
+        if (ready_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    bool ready() const noexcept { return ready_; }
+
+private:
+    bool ready_;
+};
 
 }  // namespace
 
@@ -192,6 +222,7 @@ int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
 
 int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
+    const std::int64_t ticks_per_second = performance_frequency();
     MSG msg{};
     for (;;) {
         if (stop.stop_requested()) {
@@ -209,7 +240,20 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
             DispatchMessageW(&msg);
         }
         // Whatever the message was, also when a dialog took it: the key is read afresh each time.
-        const bool dirty = recording_step(recording, input, settings.values.recording_key, play);
+        MainWindowState* state = live_state(main_window);
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
+                                  settings.values.calibration_distance_cm, now.QuadPart, ticks_per_second};
+        const std::uint64_t passes_before = recording.passes_added;
+        const bool dirty = recording_step(recording, input, settings.values.recording_key, play, capture);
+        if (state != nullptr) {
+            if (recording.passes_added != passes_before) {
+                passes_changed(*state);
+            }
+            // Settings change through menu commands and dialogs; the list follows them here.
+            update_results_window(*state);
+        }
         render_main_window_frame(main_window, msg, dirty, recording, end_draw);
     }
 }
@@ -217,17 +261,21 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
 int run_application(HINSTANCE instance, int show_command) noexcept {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_STANDARD_CLASSES;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
     InitCommonControlsEx(&controls);
 
     SettingsModel settings = make_settings_model(load_settings());
 
     StopRequest& stop = process_stop_request();
+    const ComApartment com;
     const HWND window = create_main_window(instance, &settings);
     if (window == nullptr || stop.stop_requested()) {
         // Settings are not saved when start-up fails.
         stop.request_stop();
         return 1;
+    }
+    if (auto* state = live_state(window)) {
+        state->com_ready = com.ready();
     }
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 
