@@ -101,8 +101,49 @@ std::vector<std::wstring> split(const std::wstring& text, const std::wstring& se
     return parts;
 }
 
-// One recording: to the start point while idle, the key, the strokes, the key again.
-void record(const std::string& strokes) {
+// True once the badge shows the recording as on (or off), read from the screen.
+bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
+    const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
+    if (!geometry) return false;
+    const Rgb wanted = recording ? kBadgeDotRecording : kBadgeDotIdle;
+    return wait_until(
+        [&] {
+            if (!uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot)})) return false;
+            const std::optional<Screenshot> shot = take_screenshot(name);
+            return shot && similar(badge_dot(*shot, *geometry), wanted);
+        },
+        kScreenTimeoutMs);
+}
+
+// Dark pixels at the right end of the hint card's title row, where the summary line ends.
+std::optional<int> summary_ink(HWND hwnd, const std::string& name) {
+    const std::optional<ClientGeometry> g = client_geometry(hwnd);
+    if (!g) return std::nullopt;
+    const LayoutRect& row = g->page.hint_heading;
+    const PixelBox box = to_pixels(*g, LayoutRect{row.right - 120.0f, row.top, row.right, row.top + 20.0f});
+    std::optional<Screenshot> shot;
+    if (!wait_until(
+            [&] {
+                if (!uncovered(hwnd, {centre_of(box)})) return false;
+                shot = take_screenshot(name);
+                return shot.has_value();
+            },
+            kScreenTimeoutMs)) {
+        return std::nullopt;
+    }
+    int dark = 0;
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const Rgb c = shot->at(x, y);
+            dark += c.r >= 0 && (c.r + c.g + c.b) / 3 < 160 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// One recording: to the start point while idle, the key, the strokes once the recording is on,
+// the key again.
+void record(HWND hwnd, const std::string& strokes) {
     ASSERT_TRUE(xdotool("mousemove 1100 300"));
     ASSERT_TRUE(wait_until(
         [] {
@@ -112,11 +153,11 @@ void record(const std::string& strokes) {
         5000));
     Sleep(300);  // the jump is taken and dropped as idle movement before the key arrives
     ASSERT_TRUE(xdotool("key F1"));
-    Sleep(500);
+    ASSERT_TRUE(badge_shows(hwnd, true, "passes-recording"));
     ASSERT_TRUE(xdotool(strokes));
     Sleep(500);
     ASSERT_TRUE(xdotool("key F1"));
-    Sleep(300);
+    ASSERT_TRUE(badge_shows(hwnd, false, "passes-stopped"));
 }
 
 std::string repeat(const std::string& stroke, int times) {
@@ -133,8 +174,18 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     const HWND hwnd = app.wait_until_shown();
     ASSERT_NE(hwnd, nullptr);
 
-    record(repeat("mousemove_relative -- 40 -30", 5));   // X 200, Y -150 (up the screen)
-    record(repeat("mousemove_relative -- -25 0", 4));    // X -100, Y 0
+    EXPECT_EQ(summary_ink(hwnd, "passes-0-none"), std::optional<int>(0)) << "no pass, no summary";
+    record(hwnd, repeat("mousemove_relative -- 40 -30", 5));  // X 200, Y -150 (up the screen)
+    record(hwnd, repeat("mousemove_relative -- -25 0", 4));   // X -100, Y 0
+
+    // The summary line is drawn once the frame after the stop is (the stop itself is a change).
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const std::optional<int> ink = summary_ink(hwnd, "passes-1-summary");
+            return ink && *ink > 20;
+        },
+        10000))
+        << "no summary line at the end of the hint card's title row";
 
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kResultsCommand, 0), 0);
     const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
