@@ -19,8 +19,7 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
     const AppSettings& settings = state.settings->values;
     sync_pass_list(state);
     if (state.summary_revision == state.pass_revision && state.summary_settings == settings) return;
-    const SummaryText summary = format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
-    state.summary = summary;
+    state.summary = format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
     state.summary_revision = state.pass_revision;
     state.summary_settings = settings;
 }

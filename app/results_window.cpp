@@ -127,7 +127,8 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 
-    const StatisticsText statistics = format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit);
+    const StatisticsText statistics =
+        format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit);
     SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
     state.results_revision = state.pass_revision;
     state.results_settings = settings;

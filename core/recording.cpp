@@ -89,7 +89,8 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
     }
     // Drained at every step too, so the ring never fills while idle.
     BatchStamps taken;
-    input.mouse_batches.drain([&taken](const BatchStamp& batch) noexcept { taken.add_batch(batch.stamp, batch.reports); });
+    input.mouse_batches.drain(
+        [&taken](const BatchStamp& batch) noexcept { taken.add_batch(batch.stamp, batch.reports); });
     if (state.recording && !state.started_this_step) state.batches.merge(taken);
     return changed || moved;
 }
