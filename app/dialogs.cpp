@@ -8,6 +8,7 @@
 #include "app/dialog_logic.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
+#include "app/results_window.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
 
@@ -57,6 +58,8 @@ DialogEntry dialog_entry(DialogKind kind) noexcept {
         return {IDD_INSTRUCTIONS, &MainWindowState::instructions_dialog, InstructionsDialogProc};
     case DialogKind::custom_reference_dpi:
         return {IDD_CUSTOM_DPI, &MainWindowState::custom_dpi_dialog, CustomDpiDialogProc};
+    case DialogKind::results:
+        return {IDD_RESULTS, &MainWindowState::results_window, ResultsDialogProc};
     case DialogKind::custom_calibration_distance:
         break;
     }
@@ -260,7 +263,8 @@ void show_or_open_dialog(MainWindowState& state, DialogKind kind) noexcept {
 
 void close_dialogs(MainWindowState& state) noexcept {
     for (const HandleField handle : {&MainWindowState::about_dialog, &MainWindowState::instructions_dialog,
-                                     &MainWindowState::custom_dpi_dialog, &MainWindowState::custom_distance_dialog}) {
+                                     &MainWindowState::custom_dpi_dialog, &MainWindowState::custom_distance_dialog,
+                                     &MainWindowState::results_window}) {
         const HWND dialog = state.*handle;
         if (dialog != nullptr && IsWindow(dialog)) {
             DestroyWindow(dialog);

@@ -1,5 +1,5 @@
-// The four modeless dialogs of the main window: About, Instructions and the two custom-value
-// dialogs. UI thread only.
+// The modeless dialogs of the main window: About, Instructions, the two custom-value dialogs
+// and (see results_window.h) Results. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +15,7 @@ struct MainWindowState;
 void show_or_open_dialog(MainWindowState& state, DialogKind kind) noexcept;
 
 // Destroys whichever dialogs are open (About, Instructions, Custom Reference DPI, Custom
-// Calibration Distance) and clears all four handle fields.
+// Calibration Distance, Results) and clears all five handle fields.
 void close_dialogs(MainWindowState& state) noexcept;
 
 // Centres the dialog over its owner, kept inside the work area of the owner's monitor.

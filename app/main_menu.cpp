@@ -67,6 +67,7 @@ HMENU build_main_menu() noexcept {
     append_submenu(options, distance_owner, L"Calibration Distance");
     AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(options, MF_STRING, CMD_EDIT_CONFIG, L"Edit Configuration File...");
+    AppendMenuW(options, MF_STRING, CMD_RESULTS, L"Results...");
 
     AppendMenuW(help, MF_STRING, CMD_ABOUT, L"About");
     AppendMenuW(help, MF_STRING, CMD_INSTRUCTION, L"Instruction");

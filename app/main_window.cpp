@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
+#include "app/results_window.h"
 #include "app/stop_request.h"
 #include "render/frame.h"
 
@@ -71,8 +72,7 @@ void on_frame_tick(MainWindowState* state) noexcept {
         state->step.input == nullptr) {
         return;
     }
-    if (recording_step(*state->step.recording, *state->step.input, state->settings->values.recording_key,
-                       state->step.play)) {
+    if (run_recording_step(state->hwnd, *state->settings, state->step)) {
         state->needs_redraw = true;
     }
 }
@@ -89,6 +89,32 @@ LRESULT on_ncdestroy(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lp
 }
 
 }  // namespace
+
+bool run_recording_step(HWND main_window, const SettingsModel& settings, const RecordingStepParts& parts) noexcept {
+    if (parts.recording == nullptr || parts.input == nullptr) {
+        return false;
+    }
+    MainWindowState* state = nullptr;
+    if (main_window != nullptr && IsWindow(main_window)) {
+        state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
+    }
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
+                              settings.values.calibration_distance_cm, now.QuadPart, parts.ticks_per_second};
+    RecordingState& recording = *parts.recording;
+    const std::uint64_t passes_before = recording.passes_added;
+    const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
+    announce_accessible_changes(main_window, recording);
+    if (state != nullptr) {
+        if (recording.passes_added != passes_before) {
+            passes_changed(*state);
+        }
+        // Settings change through menu commands and dialogs; the list follows them here.
+        update_results_window(*state);
+    }
+    return dirty;
+}
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     auto* state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));

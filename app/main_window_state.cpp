@@ -13,4 +13,20 @@ MainWindowState::~MainWindowState() {
     menu.reset();
 }
 
+void sync_pass_list(MainWindowState& state) noexcept {
+    if (state.listed_revision == state.pass_revision) return;
+    state.pass_list_size = state.passes.copy_newest_first(state.pass_list);
+    state.listed_revision = state.pass_revision;
+}
+
+void refresh_pass_summary(MainWindowState& state) noexcept {
+    if (state.settings == nullptr) return;
+    const AppSettings& settings = state.settings->values;
+    sync_pass_list(state);
+    if (state.summary_revision == state.pass_revision && state.summary_settings == settings) return;
+    state.summary = format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
+    state.summary_revision = state.pass_revision;
+    state.summary_settings = settings;
+}
+
 }  // namespace vantrel

@@ -1,7 +1,10 @@
 // The main window's per-window record, kept in its user data. UI thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include <windows.h>
 
@@ -9,6 +12,8 @@
 
 #include "app/accessible_events.h"
 #include "app/settings_model.h"
+#include "core/pass_text.h"
+#include "core/passes.h"
 #include "core/recording.h"
 #include "core/settings.h"
 #include "core/unique_handle.h"
@@ -30,6 +35,7 @@ struct RecordingStepParts {
     RecordingState* recording = nullptr;
     InputHandoff* input = nullptr;
     SoundPlayer play = nullptr;
+    std::int64_t ticks_per_second = 0;  // of the performance counter, for the passes' times
 };
 
 // Writes config.ini; the one function used at the normal exit.
@@ -51,6 +57,7 @@ struct MainWindowState {
     HWND instructions_dialog = nullptr;
     HWND custom_dpi_dialog = nullptr;
     HWND custom_distance_dialog = nullptr;
+    HWND results_window = nullptr;
     UniqueMenu menu;  // set only while the record, not yet the window, owns the menu bar
     bool attached = false;
     bool in_size_move = false;
@@ -64,6 +71,22 @@ struct MainWindowState {
     std::int32_t key_name_length = 2;
     float key_badge_width = 48.0f;
 
+    // The passes of this run. pass_list is their copy newest first, brought up to date by
+    // sync_pass_list whenever pass_revision moves (any add, delete or clear).
+    PassStore passes;
+    std::uint64_t pass_revision = 0;
+    std::uint64_t listed_revision = 0;
+    std::array<Pass, PassStore::kCapacity> pass_list{};
+    std::size_t pass_list_size = 0;
+    // The summary line as last formatted, and for what.
+    SummaryText summary;
+    std::uint64_t summary_revision = ~std::uint64_t{0};
+    AppSettings summary_settings{};
+    // What the Results window last showed.
+    std::uint64_t results_revision = ~std::uint64_t{0};
+    AppSettings results_settings{};
+    bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
+
     GraphicsResources graphics;
 
     // Made when a screen reader first asks, cut off from its clients at WM_DESTROY.
@@ -71,5 +94,16 @@ struct MainWindowState {
     AccessibleWatch accessible_watch;
     const RecordingState* shown_recording = nullptr;  // the loop's state; null: the process's
 };
+
+// The listed passes, newest first.
+inline std::span<const Pass> listed_passes(const MainWindowState& state) noexcept {
+    return std::span<const Pass>(state.pass_list.data(), state.pass_list_size);
+}
+
+// Copies the store into pass_list when it has changed since the last copy.
+void sync_pass_list(MainWindowState& state) noexcept;
+
+// Reformats the summary line of the current mode's passes when the passes or settings changed.
+void refresh_pass_summary(MainWindowState& state) noexcept;
 
 }  // namespace vantrel

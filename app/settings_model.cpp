@@ -80,6 +80,7 @@ MenuOutcome menu_command_outcome(std::uint16_t command_id, const SettingsModel& 
         case CMD_ABOUT: return open(current, DialogKind::about);
         case CMD_INSTRUCTION: return open(current, DialogKind::instructions);
         case CMD_EDIT_CONFIG: return unchanged(current, MenuAction::edit_config);
+        case CMD_RESULTS: return open(current, DialogKind::results);
         case CMD_EXIT: return unchanged(current, MenuAction::exit);
         default: return unchanged(current, MenuAction::not_a_command);
         }

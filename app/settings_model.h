@@ -28,6 +28,7 @@ inline constexpr std::uint32_t CMD_EDIT_CONFIG = 1150;
 inline constexpr std::uint32_t CMD_ABOUT = 1200;
 inline constexpr std::uint32_t CMD_INSTRUCTION = CMD_ABOUT + 1;
 inline constexpr std::uint32_t CMD_EXIT = CMD_ABOUT + 2;
+inline constexpr std::uint32_t CMD_RESULTS = 1300;
 
 // Row order is menu order and lookup order.
 inline constexpr PresetEntry ReferenceDpiPresets[] = {
@@ -74,7 +75,7 @@ struct SettingsModel {
 // Settings as loaded, with the checks on the preset of equal value, else on Custom.
 SettingsModel make_settings_model(const AppSettings& settings) noexcept;
 
-enum class DialogKind { about, instructions, custom_reference_dpi, custom_calibration_distance };
+enum class DialogKind { about, instructions, custom_reference_dpi, custom_calibration_distance, results };
 
 enum class MenuAction : std::uint8_t {
     not_a_command,    // the id is none of the menu's

@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
+#include "app/results_window.h"
 #include "app/stop_request.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"
@@ -55,13 +56,20 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
         return false;
     }
     const HWND dialogs[] = {state->about_dialog, state->instructions_dialog, state->custom_dpi_dialog,
-                            state->custom_distance_dialog};
+                            state->custom_distance_dialog, state->results_window};
     for (const HWND dialog : dialogs) {
         if (dialog != nullptr && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) {
             return true;
         }
     }
     return false;
+}
+
+MainWindowState* live_state(HWND main_window) noexcept {
+    if (main_window == nullptr || !IsWindow(main_window)) {
+        return nullptr;
+    }
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
 }
 
 // Lends the loop's recording step to the window procedure for as long as the loop runs.
@@ -81,14 +89,30 @@ public:
     LentRecordingStep& operator=(const LentRecordingStep&) = delete;
 
 private:
-    MainWindowState* window_state() const noexcept {
-        if (window_ == nullptr || !IsWindow(window_)) {
-            return nullptr;
-        }
-        return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window_, GWLP_USERDATA));
-    }
+    MainWindowState* window_state() const noexcept { return live_state(window_); }
 
     HWND window_;
+};
+
+std::int64_t performance_frequency() noexcept {
+    LARGE_INTEGER frequency{};
+    return QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
+}
+
+// Initialised apartment-threaded for the save dialog; the program runs on without it.
+class ComApartment {
+public:
+    ComApartment() noexcept
+        : ready_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComApartment() {
+        if (ready_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    bool ready() const noexcept { return ready_; }
+
+private:
+    bool ready_;
 };
 
 }  // namespace
@@ -222,7 +246,8 @@ int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
 
 int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
-    const LentRecordingStep lent(main_window, RecordingStepParts{&recording, &input, play});
+    const RecordingStepParts parts{&recording, &input, play, performance_frequency()};
+    const LentRecordingStep lent(main_window, parts);
     MSG msg{};
     for (;;) {
         if (stop.stop_requested()) {
@@ -240,8 +265,7 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
             DispatchMessageW(&msg);
         }
         // Whatever the message was, also when a dialog took it: the key is read afresh each time.
-        const bool dirty = recording_step(recording, input, settings.values.recording_key, play);
-        announce_accessible_changes(main_window, recording);
+        const bool dirty = run_recording_step(main_window, settings, parts);
         render_main_window_frame(main_window, msg, dirty, recording, end_draw);
     }
 }
@@ -249,32 +273,26 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
 int run_application(HINSTANCE instance, int show_command) noexcept {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_STANDARD_CLASSES;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
     InitCommonControlsEx(&controls);
 
     SettingsModel settings = make_settings_model(load_settings());
 
-    // Screen readers reach the window's accessible object through COM. Without it the program
-    // runs on; only they go without.
-    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-
     StopRequest& stop = process_stop_request();
+    const ComApartment com;
     const HWND window = create_main_window(instance, &settings);
     if (window == nullptr || stop.stop_requested()) {
         // Settings are not saved when start-up fails.
         stop.request_stop();
-        if (com) {
-            CoUninitialize();
-        }
         return 1;
+    }
+    if (auto* state = live_state(window)) {
+        state->com_ready = com.ready();
     }
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 
     const int exit_code = run_message_loop(window, settings);
     stop.request_stop();
-    if (com) {
-        CoUninitialize();
-    }
     save_config(settings.values);
     return exit_code;
 }

@@ -44,6 +44,46 @@ void BM_recording_step_with_movement(benchmark::State& state) {
 }
 BENCHMARK(BM_recording_step_with_movement);
 
+// While recording, with the movement and one stamped batch of the mouse listener pending, and
+// the pass capture in place.
+void BM_recording_step_with_batch(benchmark::State& state) {
+    static PassStore store;
+    g_state.recording = true;
+    std::int64_t now = 0;
+    for (auto _ : state) {
+        g_input.mouse_delta.add(3, -2);
+        g_input.mouse_batches.push(++now, 1);
+        benchmark::DoNotOptimize(recording_step(
+            g_state, g_input, kF1, nullptr, PassCapture{&store, MeasureMode::calibration, 10, now, 10'000'000}));
+    }
+    g_state.recording = false;
+    g_state.total_x = 0.0;
+    g_state.total_y = 0.0;
+}
+BENCHMARK(BM_recording_step_with_batch);
+
+// A recording from start to stop in two steps, the stop making a pass (statistics of 50
+// batches, direction, length) and storing it; the window of batches is set between the steps.
+void BM_recording_step_storing_a_pass(benchmark::State& state) {
+    static PassStore store;
+    BatchStamps window;
+    for (int i = 0; i < 50; ++i) window.add_batch(i * 10'000, 2);
+    std::int64_t now = 0;
+    for (auto _ : state) {
+        now += 1'000'000;
+        const PassCapture capture{&store, MeasureMode::calibration, 10, now, 10'000'000};
+        g_input.key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
+        g_input.mouse_delta.add(1234, -56);
+        recording_step(g_state, g_input, kF1, nullptr, capture);
+        g_state.batches = window;
+        g_input.key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
+        benchmark::DoNotOptimize(recording_step(g_state, g_input, kF1, nullptr, capture));
+    }
+    g_state.total_x = 0.0;
+    g_state.total_y = 0.0;
+}
+BENCHMARK(BM_recording_step_storing_a_pass);
+
 // A step that works off a full batch of 1024 key events, none of them the recording key.
 void BM_recording_step_key_batch(benchmark::State& state) {
     for (auto _ : state) {

@@ -85,6 +85,10 @@ def rows(medians):
              "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "<= 3x", 3.0)
     time_row("recording_step, movement pending", "BM_recording_step_with_movement",
              "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
+    time_row("recording_step, movement and a stamped batch", "BM_recording_step_with_batch",
+             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
+    time_row("start step + stop step that stores a pass", "BM_recording_step_storing_a_pass",
+             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
     # Information only: under a take in a tight loop the ratio swings with contention (0.34x to
     # 1.75x across runs here), while the program takes once per UI message.
     time_row("MouseDeltaAccumulator::add, concurrent take", "BM_Accumulator_add_with_take",
@@ -106,15 +110,13 @@ def rows(medians):
     walk = find(medians, "BM_mouse_record_walk_full_buffer")
     if walk is None:
         out.append(("mouse record walk, per record", "not measured", "8000 Hz report interval",
-                    fmt_time(MOUSE_REPORT_INTERVAL_NS), "", "<= 1/1000 (125 ns), aim < 20 ns", "PENDING", ""))
+                    fmt_time(MOUSE_REPORT_INTERVAL_NS), "", "<= 20 ns", "PENDING", ""))
     else:
         v = ns(walk, "cpu_time") / RECORDS_PER_BUFFER
         ratio = v / MOUSE_REPORT_INTERVAL_NS
-        verdict = "met" if v <= 125.0 else "MISSED"
-        if verdict == "met":
-            verdict += ", aim met" if v < 20.0 else ", aim missed"
-        out.append(("mouse record walk (64 x 48 B), per record", fmt_time(v), "8000 Hz report interval",
-                    fmt_time(MOUSE_REPORT_INTERVAL_NS), f"1/{1 / ratio:,.0f}", "<= 1/1000, aim < 20 ns",
+        verdict = "met" if v <= 20.0 else "MISSED"
+        out.append(("mouse record walk + batch stamp (64 x 48 B), per record", fmt_time(v),
+                    "8000 Hz report interval", fmt_time(MOUSE_REPORT_INTERVAL_NS), f"1/{1 / ratio:,.0f}", "<= 20 ns",
                     verdict, f"{spread(walk, 'cpu_time')} / -"))
 
     time_row("format_distance", "BM_format_distance", "swprintf \"%.3f %ls\"", "BM_swprintf_distance",

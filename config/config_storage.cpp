@@ -176,15 +176,9 @@ std::optional<std::string> read_config_file(const std::wstring& path) noexcept {
     }
 }
 
-bool save_config_in(const std::wstring& folder, const AppSettings& settings, const ConfigWriteCalls& calls) noexcept {
+bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls) noexcept {
     try {
-        const auto text = format_config_text(settings);
-        if (!text || !create_folder_with_parents(folder)) {
-            return false;
-        }
-        const std::wstring final_path = join_path(folder, kFileName);
         const std::wstring temporary_path = temporary_config_path(final_path, GetCurrentProcessId());
-
         UniqueFile file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE, kShareMode, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
@@ -192,9 +186,9 @@ bool save_config_in(const std::wstring& folder, const AppSettings& settings, con
         }
         DWORD written = 0;
         // The flush puts the bytes on disk before the rename can make them the only copy.
-        const bool stored = calls.write_file(file.get(), text->data(), static_cast<DWORD>(text->size()), &written,
+        const bool stored = calls.write_file(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                                              nullptr) &&
-                            written == text->size() && calls.flush_file_buffers(file.get());
+                            written == bytes.size() && calls.flush_file_buffers(file.get());
         if (!file.close() || !stored) {
             DeleteFileW(temporary_path.c_str());
             return false;
@@ -204,6 +198,18 @@ bool save_config_in(const std::wstring& folder, const AppSettings& settings, con
             return false;
         }
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool save_config_in(const std::wstring& folder, const AppSettings& settings, const ConfigWriteCalls& calls) noexcept {
+    try {
+        const auto text = format_config_text(settings);
+        if (!text || !create_folder_with_parents(folder)) {
+            return false;
+        }
+        return replace_file(join_path(folder, kFileName), *text, calls);
     } catch (...) {
         return false;
     }

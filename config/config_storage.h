@@ -36,7 +36,7 @@ void open_config_directory(HWND owner) noexcept;
 // One backslash between folder and name, unless the folder already ends with one or a slash.
 std::wstring join_path(std::wstring_view folder, std::wstring_view name);
 
-// config.ini.<process id>.tmp beside the final file.
+// <final name>.<process id>.tmp beside the final file.
 std::wstring temporary_config_path(std::wstring_view final_path, DWORD process_id);
 
 // Calls a test replaces to make them fail (a full disk cannot be staged) or to watch them.
@@ -45,6 +45,10 @@ struct ConfigWriteCalls {
     decltype(&::FlushFileBuffers) flush_file_buffers = &::FlushFileBuffers;
     decltype(&::MoveFileExW) move_file = &::MoveFileExW;
 };
+
+// Writes and flushes <final_path>.<pid>.tmp, then renames it over final_path; on failure the
+// old file stays as it was and the temporary file is removed.
+bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls = {}) noexcept;
 
 // Creates the folder with its parents, writes and flushes config.ini.<pid>.tmp, then renames it
 // over config.ini.

@@ -272,6 +272,61 @@ SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
     return out.result();
 }
 
+namespace {
+
+template <std::size_t Capacity>
+void add_summary(WideBuilder<Capacity>& out, const SampleSummary& s, int decimals, std::wstring_view unit,
+                 bool with_spread) noexcept {
+    out.add(integer_field(s.n)).add(s.n == 1 ? L" pass, mean " : L" passes, mean ");
+    out.add(number_field(s.mean, decimals)).add(unit);
+    if (s.standard_deviation) out.add(", SD ").add(number_field(*s.standard_deviation, decimals)).add(unit);
+    if (const std::optional<double> spread = s.spread_percent(); with_spread && spread) {
+        out.add(", spread ").add(number_field(*spread, 1)).add(" %");
+    }
+}
+
+}  // namespace
+
+StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                      OutputUnit unit) noexcept {
+    WideBuilder<StatisticsText::kCapacity> out;
+    const CalibrationStatistics c = calibration_statistics(passes);
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
+    if (c.all.n == 0 && m.x.n == 0) return WideBuilder<StatisticsText::kCapacity>{}.add("No passes.").result();
+    bool first = true;
+    const auto line = [&out, &first](std::string_view heading) noexcept {
+        if (!first) out.add("\r\n");
+        first = false;
+        out.add(heading);
+    };
+    if (c.all.n > 0) {
+        line("Calibration: ");
+        add_summary(out, c.all, 2, L" DPI", true);
+    }
+    if (c.x_axis.n > 0) {
+        line("X axis (horizontal passes): ");
+        add_summary(out, c.x_axis, 2, L" DPI", true);
+    }
+    if (c.y_axis.n > 0) {
+        line("Y axis (vertical passes): ");
+        add_summary(out, c.y_axis, 2, L" DPI", true);
+    }
+    if (c.x_to_y_ratio) {
+        line("X / Y DPI ratio: ");
+        out.add(number_field(*c.x_to_y_ratio, 4));
+    }
+    if (m.x.n > 0) {
+        WideBuilder<16> label;
+        label.add(" ").add(unit_label(unit));
+        const FixedText<16> unit_text = label.result();
+        line("Measurement X: ");
+        add_summary(out, m.x, 3, unit_text.view(), false);
+        line("Measurement Y: ");
+        add_summary(out, m.y, 3, unit_text.view(), false);
+    }
+    return out.result();
+}
+
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
                                              std::int32_t reference_dpi, OutputUnit unit) noexcept {
     try {

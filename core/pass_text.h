@@ -41,6 +41,13 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
 SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
                            std::int32_t reference_dpi, OutputUnit unit) noexcept;
 
+// The statistics as the Results window shows them, one line each (CR LF between lines), e.g.
+// "Calibration: 4 passes, mean 1598.62 DPI, SD 4.80 DPI, spread 0.3 %"; only the lines the
+// passes have; "No passes." for none.
+using StatisticsText = FixedText<512>;
+StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                      OutputUnit unit) noexcept;
+
 // Tab-separated, CR LF: a header row and one row per pass in the given order, then an empty
 // line and the statistics of these passes. Nothing when memory runs out.
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,

@@ -23,8 +23,20 @@ bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noex
     }
 }
 
-bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
-                      SoundPlayer play) noexcept {
+namespace {
+
+void keep_pass(RecordingState& state, const PassCapture& capture) noexcept {
+    if (capture.store == nullptr) return;
+    const std::optional<Pass> pass =
+        make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, capture.now_ticks, state.batches,
+                  capture.ticks_per_second, capture.calibration_distance_cm);
+    if (!pass) return;
+    capture.store->add(*pass);
+    ++state.passes_added;
+}
+
+bool drain_keys(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key, SoundPlayer play,
+                const PassCapture& capture) noexcept {
     // pop_batch frees the slots before returning, so the keyboard thread can refill them while
     // this batch is examined from key_batch.
     const std::size_t count = ring.pop_batch(state.key_batch, kKeyBatchSize);
@@ -37,9 +49,13 @@ bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t r
             state.recording = true;
             state.total_x = 0.0;
             state.total_y = 0.0;
+            state.batches.clear();
+            state.start_ticks = capture.now_ticks;
+            state.started_this_step = true;
             if (play != nullptr) play(kStartSound);
         } else {
             state.recording = false;
+            keep_pass(state, capture);
             if (play != nullptr) play(kStopSound);
         }
         toggled = true;
@@ -47,9 +63,22 @@ bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t r
     return toggled;
 }
 
+}  // namespace
+
+bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
+                      SoundPlayer play) noexcept {
+    return drain_keys(state, ring, recording_key, play, PassCapture{});
+}
+
 bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
                     SoundPlayer play) noexcept {
-    const bool changed = drain_key_events(state, input.key_ring, recording_key, play);
+    return recording_step(state, input, recording_key, play, PassCapture{});
+}
+
+bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
+                    SoundPlayer play, const PassCapture& capture) noexcept {
+    state.started_this_step = false;
+    const bool changed = drain_keys(state, input.key_ring, recording_key, play, capture);
     // Taken at every step so movement made while idle never leaks into a later recording.
     const MouseDelta delta = input.mouse_delta.take();
     bool moved = false;
@@ -58,6 +87,11 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
         state.total_y += static_cast<double>(delta.dy);
         moved = delta.dx != 0 || delta.dy != 0;
     }
+    // Drained at every step too, so the ring never fills while idle.
+    BatchStamps taken;
+    input.mouse_batches.drain(
+        [&taken](const BatchStamp& batch) noexcept { taken.add_batch(batch.stamp, batch.reports); });
+    if (state.recording && !state.started_this_step) state.batches.merge(taken);
     return changed || moved;
 }
 

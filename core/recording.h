@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/passes.h"
+#include "core/report_rate.h"
 #include "handoff/input_handoff.h"
 
 namespace vantrel {
@@ -23,8 +25,24 @@ struct RecordingState {
     double total_x = 0.0;  // counts, summed since the current or last recording started
     double total_y = 0.0;
 
+    // The pass being recorded: the batches of the steps after the one that started it, and when
+    // that step ran (performance-counter ticks).
+    BatchStamps batches{};
+    std::int64_t start_ticks = 0;
+    bool started_this_step = false;
+    std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
+
     // Staging area for one step's key events; static storage so a step never allocates.
     KeyEvent key_batch[kKeyBatchSize]{};
+};
+
+// What a step needs to turn a stopped recording into a pass. Without a store no pass is kept.
+struct PassCapture {
+    PassStore* store = nullptr;
+    MeasureMode mode = MeasureMode::measurement;
+    std::int32_t calibration_distance_cm = 0;
+    std::int64_t now_ticks = 0;  // performance counter at this step
+    std::int64_t ticks_per_second = 0;
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
@@ -52,5 +70,11 @@ bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t r
 // the totals while recording (discarding it otherwise). Returns true when a new frame is needed.
 bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
                     SoundPlayer play) noexcept;
+
+// The same step, storing a pass in capture.store at each stop with movement. The batches the
+// listener stamped are taken with the movement: those of the starting step are left out of the
+// pass's rate (they arrived before the key press), those of the stopping step out of the pass.
+bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
+                    SoundPlayer play, const PassCapture& capture) noexcept;
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "handoff/batch_stamp_ring.h"
 #include "handoff/key_event_ring.h"
 #include "handoff/mouse_delta_accumulator.h"
 
@@ -16,6 +17,7 @@ struct InputHandoff {
 
     MouseDeltaAccumulator mouse_delta;  // mouse listener adds, UI thread takes
     KeyEventRing key_ring;              // keyboard listener pushes, UI thread pops
+    BatchStampRing mouse_batches;       // mouse listener pushes, UI thread drains
 };
 
 // The process-wide instance is used before main and after it returns; that is only safe while

@@ -115,11 +115,21 @@ bool drain_batches(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch,
     }
 }
 
+// `stamp(reports)` runs once for every batch that held movement, after its records were added,
+// with the number of records that counted.
+template <class Fetch, class Sink, class Stamp>
+bool drain_mouse_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Sink& sink,
+                       Stamp&& stamp) noexcept {
+    return drain_batches(buffer, fetch,
+                         [&sink, &stamp](std::span<const std::byte> batch, std::uint32_t count) noexcept {
+                             const std::uint32_t added = add_mouse_records(batch, count, sink);
+                             if (added != 0) stamp(added);
+                         });
+}
+
 template <class Fetch, class Sink>
 bool drain_mouse_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Sink& sink) noexcept {
-    return drain_batches(buffer, fetch, [&sink](std::span<const std::byte> batch, std::uint32_t count) noexcept {
-        add_mouse_records(batch, count, sink);
-    });
+    return drain_mouse_input(buffer, fetch, sink, [](std::uint32_t) noexcept {});
 }
 
 template <class Fetch>

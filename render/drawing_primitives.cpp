@@ -29,6 +29,38 @@ HRESULT set_semi_bold(IDWriteTextLayout* layout, TextRange range) noexcept {
 }
 
 static_assert(ValueLayoutCache::kCapacity >= DistanceText::kCapacity);
+
+// Unconstrained, so the metrics are those of the text on one line.
+Microsoft::WRL::ComPtr<IDWriteTextLayout> single_line_layout(GraphicsResources& graphics, std::wstring_view text,
+                                                             IDWriteTextFormat* format, TextExtent& extent) noexcept {
+    Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
+    DWRITE_TEXT_METRICS metrics{};
+    if (format == nullptr ||
+        FAILED(graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format,
+                                                         100000.0f, 1000.0f, &layout)) ||
+        FAILED(layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP)) || FAILED(layout->GetMetrics(&metrics))) {
+        return nullptr;
+    }
+    extent = TextExtent{metrics.widthIncludingTrailingWhitespace, metrics.height};
+    return layout;
+}
+
+void draw_hint_summary(GraphicsResources& graphics, const PageLayout& page, std::wstring_view title,
+                       std::wstring_view sentence, std::wstring_view summary) noexcept {
+    TextExtent title_extent, sentence_extent, summary_extent;
+    const auto summary_layout =
+        single_line_layout(graphics, summary, graphics.hint_body_format.Get(), summary_extent);
+    if (summary_layout == nullptr ||
+        single_line_layout(graphics, title, graphics.hint_title_format.Get(), title_extent) == nullptr ||
+        single_line_layout(graphics, sentence, graphics.hint_body_format.Get(), sentence_extent) == nullptr) {
+        return;
+    }
+    const std::optional<LayoutRect> box = place_hint_summary(page, title_extent, sentence_extent, summary_extent);
+    if (!box) return;
+    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box->left, box->top}, summary_layout.Get(),
+                                                  graphics.device.secondary_text_brush.Get(),
+                                                  D2D1_DRAW_TEXT_OPTIONS_NONE);
+}
 static_assert(DpiLayoutCache::kCapacity >= DpiText::kCapacity);
 
 // Creates a layout of `text` in value_format for the box; the caller styles it.
@@ -143,6 +175,9 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
                     graphics.device.primary_text_brush.Get(), page->hint_heading);
     draw_plain_text(graphics, kHintSentence, graphics.hint_body_format.Get(),
                     graphics.device.secondary_text_brush.Get(), page->hint_sentence);
+    if (!inputs.pass_summary.empty()) {
+        draw_hint_summary(graphics, *page, kHintHeading, kHintSentence, inputs.pass_summary);
+    }
     return true;
 }
 

@@ -22,6 +22,7 @@ struct PageInputs {
     AppSettings settings;       // reference DPI, unit and calibration distance in use
     std::wstring_view key_name;  // the recording key on the hint card's badge
     float key_badge_width;       // DIPs
+    std::wstring_view pass_summary;  // the current mode's passes; empty when it has none
 };
 
 // Draws the parts both views share and fills `header`; false when the render target is too

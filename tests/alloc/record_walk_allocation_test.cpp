@@ -1,5 +1,6 @@
 // The listener side allocates nothing: the record walkers and the batch loop over full buffers,
 // fed by a fetch that stands in for GetRawInputBuffer.
+#include "handoff/batch_stamp_ring.h"
 #include "input/raw_input_records.h"
 #include "support/counting_allocator.h"
 #include "support/raw_input_batch.h"
@@ -73,11 +74,19 @@ TEST(RecordWalkAllocations, none_in_the_mouse_batch_loop) {
         return source.count();
     };
     MouseDeltaAccumulator accumulator;
+    auto stamps = std::make_unique<BatchStampRing>();
+    std::int64_t clock = 0;
     bool ok = false;
-    const std::uint64_t count = thread_allocations_during([&] { ok = drain_mouse_input(buffer, fetch, accumulator); });
+    const std::uint64_t count = thread_allocations_during([&] {
+        ok = drain_mouse_input(buffer, fetch, accumulator,
+                               [&](std::uint32_t reports) noexcept { stamps->push(++clock, reports); });
+    });
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(ok);
     EXPECT_EQ(accumulator.take().dy, -3 * 64);
+    std::uint64_t reports = 0;
+    EXPECT_EQ(stamps->drain([&reports](const BatchStamp& batch) noexcept { reports += batch.reports; }), 3u);
+    EXPECT_EQ(reports, 3u * 64u);
 }
 
 TEST(RecordWalkAllocations, none_in_the_keyboard_batch_loop) {

@@ -72,5 +72,35 @@ TEST(RecordingStepAllocations, none_while_a_full_key_backlog_is_worked_off) {
     EXPECT_EQ(g_sounds, presses);
 }
 
+// Recordings that stop with movement and stamped batches keep passes until the store wraps.
+TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored) {
+    auto state = std::make_unique<RecordingState>();
+    auto input = std::make_unique<InputHandoff>();
+    auto store = std::make_unique<PassStore>();
+    std::int64_t now = 0;
+    const std::uint64_t count = thread_allocations_during([&] {
+        for (int pass = 0; pass < 150; ++pass) {
+            input->key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
+            for (int s = 0; s < 40; ++s) {
+                input->mouse_delta.add(4, 1);
+                input->mouse_batches.push(now, 2);
+                now += 100'000;  // 10 ms
+                recording_step(*state, *input, kF1, nullptr,
+                               PassCapture{store.get(), MeasureMode::calibration, 10, now, 10'000'000});
+            }
+            input->key_ring.push(KeyEvent{kF1, 0x3B, 1, 0});
+            input->key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
+            recording_step(*state, *input, kF1, nullptr,
+                           PassCapture{store.get(), MeasureMode::calibration, 10, now, 10'000'000});
+            input->key_ring.push(KeyEvent{kF1, 0x3B, 1, 0});
+        }
+    });
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(state->passes_added, 150u);
+    EXPECT_EQ(store->size(), PassStore::kCapacity);
+    EXPECT_EQ(store->newest(0).number, 150u);
+    EXPECT_TRUE(store->newest(0).rate.has_value());
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -15,7 +15,8 @@ TEST_F(EndToEnd, each_dialog_opens_once_and_a_minimised_one_is_restored) {
     const Case cases[] = {{1200, L"About Vantrel"},
                           {1201, L"Vantrel Instructions"},
                           {1007, L"Custom Reference DPI"},
-                          {1123, L"Custom Calibration Distance"}};
+                          {1123, L"Custom Calibration Distance"},
+                          {1300, L"Vantrel Results"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.caption));
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);

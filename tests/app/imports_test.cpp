@@ -176,6 +176,8 @@ TEST(VantrelExeImports, are_system_libraries_only_and_never_the_run_time_bound_o
     // The run's own calls are there: user32 for windows, kernel32 for everything else.
     EXPECT_NE(std::find(imports->begin(), imports->end(), "user32.dll"), imports->end());
     EXPECT_NE(std::find(imports->begin(), imports->end(), "kernel32.dll"), imports->end());
+    // COM for the save dialog of the Results window's Export.
+    EXPECT_NE(std::find(imports->begin(), imports->end(), "ole32.dll"), imports->end());
 }
 
 TEST(VantrelExeHardening, loads_dependent_libraries_from_system32_and_sets_the_loader_flags) {

@@ -75,7 +75,8 @@ TEST_F(MenuBar, has_the_tree_in_order_with_exit_on_the_bar) {
                            {kSubmenu, L"Unit"},
                            {kSubmenu, L"Calibration Distance"},
                            {kSeparator, nullptr},
-                           {1150, L"Edit Configuration File..."}});
+                           {1150, L"Edit Configuration File..."},
+                           {1300, L"Results..."}});
     expect_items(submenu_at(options, 0), {{1000, L"100"},
                                           {1001, L"400"},
                                           {1002, L"800"},
@@ -101,7 +102,7 @@ TEST_F(MenuBar, fresh_bar_checks_measurement_800_cm_and_10_cm) {
         EXPECT_TRUE(radio_checked(bar_, id)) << id;
     }
     // Nothing outside the groups carries a check.
-    for (const UINT id : {1150u, 1200u, 1201u, 1202u}) {
+    for (const UINT id : {1150u, 1200u, 1201u, 1202u, 1300u}) {
         EXPECT_TRUE(checked_commands(bar_, id, id).empty()) << id;
     }
 }

@@ -53,8 +53,8 @@ TEST(PresetLookup, command_ids_keep_their_values) {
     const std::uint32_t ids[] = {CMD_MODE_MEASUREMENT, CMD_MODE_CALIBRATION, CMD_DPI_FIRST, CMD_DPI_CUSTOM,
                                  CMD_UNIT_FIRST,       CMD_UNIT_LAST,        CMD_DISTANCE_FIRST,
                                  CMD_DISTANCE_CUSTOM,  CMD_EDIT_CONFIG,      CMD_ABOUT,
-                                 CMD_INSTRUCTION,      CMD_EXIT};
-    const std::uint32_t expected[] = {900, 901, 1000, 1007, 1100, 1105, 1120, 1123, 1150, 1200, 1201, 1202};
+                                 CMD_INSTRUCTION,      CMD_EXIT,             CMD_RESULTS};
+    const std::uint32_t expected[] = {900, 901, 1000, 1007, 1100, 1105, 1120, 1123, 1150, 1200, 1201, 1202, 1300};
     for (std::size_t i = 0; i < std::size(ids); ++i) {
         EXPECT_EQ(ids[i], expected[i]) << i;
     }
@@ -174,6 +174,7 @@ TEST(MenuCommand, other_commands_leave_the_settings_and_name_their_action) {
         {1201, MenuAction::open_dialog, DialogKind::instructions},
         {1150, MenuAction::edit_config, DialogKind::about},
         {1202, MenuAction::exit, DialogKind::about},
+        {1300, MenuAction::open_dialog, DialogKind::results},
     };
     const SettingsModel current = custom_800_and_50();
     for (const Case& c : cases) {

@@ -99,6 +99,22 @@ TEST(PassText, summary_lines) {
     }
 }
 
+TEST(PassText, statistics_lines_show_what_the_passes_have) {
+    const std::vector<Pass> mixed{calibration_pass(1598, 0), calibration_pass(1602, 90), measurement_pass(254, 0),
+                                  measurement_pass(508, -254)};
+    EXPECT_EQ(text_of(format_statistics_text(mixed, 254, OutputUnit::cm)),
+              L"Calibration: 2 passes, mean 1600.00 DPI, SD 2.83 DPI, spread 0.2 %\r\n"
+              L"X axis (horizontal passes): 1 pass, mean 1598.00 DPI\r\n"
+              L"Y axis (vertical passes): 1 pass, mean 1602.00 DPI\r\n"
+              L"X / Y DPI ratio: 0.9975\r\n"
+              L"Measurement X: 2 passes, mean 3.810 cm, SD 1.796 cm\r\n"
+              L"Measurement Y: 2 passes, mean -1.270 cm, SD 1.796 cm");
+    const std::vector<Pass> diagonal{calibration_pass(1600, 45)};
+    EXPECT_EQ(text_of(format_statistics_text(diagonal, 800, OutputUnit::cm)),
+              L"Calibration: 1 pass, mean 1600.00 DPI");
+    EXPECT_EQ(text_of(format_statistics_text({}, 800, OutputUnit::cm)), L"No passes.");
+}
+
 TEST(PassText, list_row_of_a_calibration_pass) {
     const Pass p = four_passes()[0];
     const PassRowTexts row = format_pass_row(p, 800, OutputUnit::cm);

@@ -257,6 +257,107 @@ TEST_F(RecordingStep, drain_reports_only_toggles) {
     EXPECT_EQ(input->mouse_delta.peek_word(), 1u);
 }
 
+// Passes kept by the step, with a clock of 10 MHz that the test moves by hand.
+class PassCaptureStep : public RecordingStep {
+protected:
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kMillisecond = kTicksPerSecond / 1000;
+
+    bool step_at(std::int64_t now, MeasureMode mode = MeasureMode::calibration) {
+        const PassCapture capture{store.get(), mode, 20, now, kTicksPerSecond};
+        return recording_step(*state, *input, kF1, &record_sound, capture);
+    }
+    // A batch as the mouse listener hands it over, with its movement.
+    void batch(std::int64_t stamp, std::uint32_t reports, std::int32_t dx, std::int32_t dy) {
+        input->mouse_batches.push(stamp, reports);
+        input->mouse_delta.add(dx, dy);
+    }
+
+    std::unique_ptr<PassStore> store = std::make_unique<PassStore>();
+};
+
+TEST_F(PassCaptureStep, a_recording_that_moved_becomes_one_pass_and_the_rate_starts_after_the_start_step) {
+    // Start step: its movement came before the key press; it counts in the totals only.
+    press(kF1);
+    batch(-5 * kMillisecond, 7, 5, 0);
+    step_at(0);
+    // 40 batches of 2 reports, 10 ms apart, taken over four steps.
+    for (int s = 0; s < 4; ++s) {
+        for (int i = 1; i <= 10; ++i) batch((s * 10 + i) * 10 * kMillisecond, 2, 10, -3);
+        step_at((s + 1) * 100 * kMillisecond);
+    }
+    // Stop step: neither its movement nor its batch belongs to the pass.
+    press(kF1);
+    batch(405 * kMillisecond, 50, 1000, 1000);
+    EXPECT_TRUE(step_at(410 * kMillisecond));
+
+    ASSERT_EQ(store->size(), 1u);
+    EXPECT_EQ(state->passes_added, 1u);
+    const Pass& pass = store->newest(0);
+    EXPECT_EQ(pass.number, 1u);
+    EXPECT_EQ(pass.mode, MeasureMode::calibration);
+    EXPECT_EQ(pass.total_x, 5.0 + 400.0);
+    EXPECT_EQ(pass.total_y, -120.0);
+    EXPECT_EQ(pass.calibration_distance_cm, 20);
+    EXPECT_DOUBLE_EQ(pass.duration_seconds, 0.41);
+    EXPECT_EQ(pass.report_count, 80u);
+    ASSERT_TRUE(pass.rate.has_value());
+    // 78 reports after the first batch over 390 ms.
+    EXPECT_DOUBLE_EQ(pass.rate->hertz, 200.0);
+    EXPECT_EQ(pass.rate->nearest_common_hertz, 250u);
+}
+
+TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_batches_while_idle_are_dropped) {
+    batch(1, 30, 0, 0);
+    step_at(1);
+    press(kF1);
+    step_at(2);
+    for (int i = 0; i < 3; ++i) step_at(3 + i);
+    press(kF1);
+    batch(9, 40, 8, 8);  // at the stop step: not part of the recording
+    step_at(10);
+    EXPECT_EQ(store->size(), 0u);
+    EXPECT_EQ(state->passes_added, 0u);
+    EXPECT_EQ(state->batches.batches, 0u);
+}
+
+TEST_F(PassCaptureStep, each_stop_keeps_its_own_pass_in_the_mode_in_force) {
+    press(kF1);
+    step_at(0, MeasureMode::measurement);
+    batch(kMillisecond, 1, 3, 4);
+    step_at(2 * kMillisecond, MeasureMode::measurement);
+    press(kF1);
+    press(kF1);  // stop and start again in one step
+    step_at(3 * kMillisecond, MeasureMode::measurement);
+    batch(4 * kMillisecond, 1, -6, 0);
+    step_at(5 * kMillisecond, MeasureMode::calibration);
+    press(kF1);
+    step_at(6 * kMillisecond, MeasureMode::calibration);
+
+    ASSERT_EQ(store->size(), 2u);
+    EXPECT_EQ(store->newest(1).mode, MeasureMode::measurement);
+    EXPECT_EQ(store->newest(1).length, 5.0);
+    EXPECT_EQ(store->newest(1).report_count, 1u);
+    EXPECT_FALSE(store->newest(1).rate.has_value()) << "one report is too few for a rate";
+    EXPECT_EQ(store->newest(0).mode, MeasureMode::calibration);
+    EXPECT_EQ(store->newest(0).total_x, -6.0);
+    EXPECT_DOUBLE_EQ(store->newest(0).duration_seconds, 0.003);
+}
+
+TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_batches_are_still_drained) {
+    press(kF1);
+    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
+    batch(1, 5, 2, 2);
+    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
+    press(kF1);
+    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
+    EXPECT_EQ(state->passes_added, 0u);
+    EXPECT_EQ(state->batches.reports, 5u);
+    int left = 0;
+    input->mouse_batches.drain([&left](const BatchStamp&) noexcept { ++left; });
+    EXPECT_EQ(left, 0);
+}
+
 // Constant initialisation is what lets the listeners start before main; this fails to compile
 // if the state ever needs a dynamic initialiser.
 constinit RecordingState g_constant_initialised{};

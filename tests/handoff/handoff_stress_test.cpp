@@ -1,5 +1,6 @@
 // Two threads at full speed through each hand-off structure: nothing lost, duplicated,
 // reordered or torn.
+#include "handoff/batch_stamp_ring.h"
 #include "handoff/key_event_ring.h"
 #include "handoff/mouse_delta_accumulator.h"
 
@@ -127,6 +128,43 @@ TEST(HandoffStress, accumulator_sums_match_exactly_with_concurrent_takes) {
     EXPECT_EQ(sum_x, want_x);
     EXPECT_EQ(sum_y, want_y);
     EXPECT_EQ(acc.peek_word(), 0u);
+}
+
+// The producer never waits: a full ring folds batches, which must still deliver every report
+// with stamps that only grow and end at the last one pushed.
+TEST(HandoffStress, batch_stamps_lose_no_report_and_stay_in_order) {
+    auto ring = std::make_unique<BatchStampRing>();
+    std::atomic<bool> producer_finished{false};
+    const std::int64_t batches = static_cast<std::int64_t>(kRingEvents);
+    std::uint64_t pushed_reports = 0;
+    std::thread producer([&] {
+        for (std::int64_t i = 1; i <= batches; ++i) {
+            const auto reports = static_cast<std::uint32_t>(1 + i % 3);
+            ring->push(i, reports);
+            pushed_reports += reports;
+        }
+        producer_finished.store(true, std::memory_order_release);
+    });
+    std::uint64_t received = 0;
+    std::int64_t last = 0;
+    std::uint64_t out_of_order = 0;
+    const auto visit = [&](const BatchStamp& entry) {
+        received += entry.reports;
+        if (entry.stamp <= last) ++out_of_order;
+        last = entry.stamp;
+    };
+    while (!producer_finished.load(std::memory_order_acquire)) {
+        if (ring->drain(visit) == 0) std::this_thread::yield();
+    }
+    producer.join();
+    ring->drain(visit);
+    // A fold still held by the producer goes out with its next push.
+    ring->push(batches + 1, 1);
+    pushed_reports += 1;
+    ring->drain(visit);
+    EXPECT_EQ(out_of_order, 0u);
+    EXPECT_EQ(received, pushed_reports);
+    EXPECT_EQ(last, batches + 1);
 }
 
 }  // namespace

@@ -197,5 +197,33 @@ TEST(CalibrationGeometry, at_smallest_client_area) {
     EXPECT_NEAR(g.calibration_column.value.top, 196.8f, kTolerance);
 }
 
+// At 1280 x 720 the title row runs from 244 to 1104 at the top 477.6; the sentence starts
+// at 503.6.
+TEST(PageLayout, hint_summary_sits_right_on_the_title_row_only_where_it_reaches_no_text) {
+    const PageLayout p = page_at(1280.0f, 720.0f);
+    struct Case {
+        float title_width, sentence_width, sentence_height, summary_width, summary_height;
+        bool placed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {180.0f, 330.0f, 19.0f, 200.0f, 19.0f, true, "short texts leave room"},
+        {640.0f, 330.0f, 19.0f, 200.0f, 19.0f, true, "title ends 20 DIPs before the summary"},
+        {650.0f, 330.0f, 19.0f, 200.0f, 19.0f, false, "title within the gap"},
+        {180.0f, 900.0f, 19.0f, 200.0f, 19.0f, true, "a long sentence one row lower is not reached"},
+        {180.0f, 900.0f, 19.0f, 200.0f, 30.0f, false, "a summary tall enough to reach the long sentence"},
+        {180.0f, 300.0f, 19.0f, 200.0f, 30.0f, true, "tall, but beside a short sentence"},
+        {0.0f, 0.0f, 0.0f, 861.0f, 19.0f, false, "wider than the row"},
+        {180.0f, 330.0f, 19.0f, 0.0f, 0.0f, false, "no summary text"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<LayoutRect> box =
+            place_hint_summary(p, TextExtent{c.title_width, 24.0f}, TextExtent{c.sentence_width, c.sentence_height},
+                               TextExtent{c.summary_width, c.summary_height});
+        ASSERT_EQ(box.has_value(), c.placed) << c.what;
+        if (box) expect_rect(*box, 1104.0f - c.summary_width, 477.6f, 1104.0f, 477.6f + c.summary_height, c.what);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -1,0 +1,334 @@
+// The Results window. UI thread only.
+#include "app/results_window.h"
+
+#include <commctrl.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/dialogs.h"
+#include "app/main_window_state.h"
+#include "config/config_storage.h"
+#include "core/pass_text.h"
+#include "resources/resource.h"
+
+namespace vantrel {
+
+namespace {
+
+struct Column {
+    const wchar_t* title;
+    int width;  // at 96 DPI
+    int format;
+};
+
+constexpr Column kColumns[] = {
+    {L"#", 36, LVCFMT_RIGHT},           {L"Mode", 86, LVCFMT_LEFT},
+    {L"X", 96, LVCFMT_RIGHT},           {L"Y", 96, LVCFMT_RIGHT},
+    {L"Length", 96, LVCFMT_RIGHT},      {L"Direction", 70, LVCFMT_RIGHT},
+    {L"Calibrated DPI", 100, LVCFMT_RIGHT}, {L"Deviation", 70, LVCFMT_RIGHT},
+    {L"Report rate", 170, LVCFMT_LEFT},
+};
+
+MainWindowState* stored_state(HWND dialog) noexcept {
+    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
+
+void add_columns(HWND list) noexcept {
+    const UINT dpi = GetDpiForWindow(list);
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        column.fmt = kColumns[i].format;
+        column.cx = MulDiv(kColumns[i].width, dpi != 0 ? static_cast<int>(dpi) : 96, 96);
+        column.pszText = const_cast<wchar_t*>(kColumns[i].title);
+        column.iSubItem = i;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+// The numbers of the selected passes, in list order; how many.
+std::size_t selected_numbers(HWND list, std::span<std::uint32_t> out) noexcept {
+    std::size_t count = 0;
+    int item = -1;
+    while (count < out.size() &&
+           (item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item),
+                                                 MAKELPARAM(LVNI_SELECTED, 0)))) != -1) {
+        LVITEMW row{};
+        row.mask = LVIF_PARAM;
+        row.iItem = item;
+        if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row))) {
+            out[count++] = static_cast<std::uint32_t>(row.lParam);
+        }
+    }
+    return count;
+}
+
+bool contains(std::span<const std::uint32_t> numbers, std::uint32_t number) noexcept {
+    for (const std::uint32_t n : numbers) {
+        if (n == number) return true;
+    }
+    return false;
+}
+
+void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
+    std::array<wchar_t, 160> buffer{};
+    const std::size_t length = text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1;
+    std::memcpy(buffer.data(), text.data(), length * sizeof(wchar_t));
+    LVITEMW cell{};
+    cell.iSubItem = column;
+    cell.pszText = buffer.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+}
+
+void fill(HWND dialog, MainWindowState& state) noexcept {
+    sync_pass_list(state);
+    const AppSettings& settings = state.settings->values;
+    const HWND list = list_of(dialog);
+    std::array<std::uint32_t, PassStore::kCapacity> kept{};
+    const std::size_t kept_count = selected_numbers(list, kept);
+    const std::span<const std::uint32_t> selected(kept.data(), kept_count);
+
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    int item = 0;
+    for (const Pass& pass : listed_passes(state)) {
+        const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit);
+        LVITEMW entry{};
+        entry.mask = LVIF_TEXT | LVIF_PARAM;
+        entry.iItem = item;
+        entry.pszText = const_cast<wchar_t*>(row.number.c_str());
+        entry.lParam = static_cast<LPARAM>(pass.number);
+        item = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
+        if (item < 0) break;
+        const std::wstring_view cells[] = {row.mode.view(),           row.x.view(),         row.y.view(),
+                                           row.length.view(),         row.direction.view(), row.calibrated_dpi.view(),
+                                           row.deviation.view(),      row.rate.view()};
+        for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
+            set_cell(list, item, column, cells[column - 1]);
+        }
+        if (contains(selected, pass.number)) {
+            LVITEMW select{};
+            select.stateMask = LVIS_SELECTED;
+            select.state = LVIS_SELECTED;
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&select));
+        }
+        ++item;
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+
+    const StatisticsText statistics =
+        format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit);
+    SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
+    state.results_revision = state.pass_revision;
+    state.results_settings = settings;
+}
+
+// The selected passes in list order, or all when none is selected; how many.
+std::size_t chosen_passes(HWND dialog, const MainWindowState& state, std::span<Pass> out) noexcept {
+    std::array<std::uint32_t, PassStore::kCapacity> numbers{};
+    const std::size_t selected = selected_numbers(list_of(dialog), numbers);
+    std::size_t count = 0;
+    for (const Pass& pass : listed_passes(state)) {
+        if (count == out.size()) break;
+        if (selected == 0 || contains(std::span<const std::uint32_t>(numbers.data(), selected), pass.number)) {
+            out[count++] = pass;
+        }
+    }
+    return count;
+}
+
+struct GlobalOwner {
+    HGLOBAL memory = nullptr;
+    ~GlobalOwner() {
+        if (memory != nullptr) GlobalFree(memory);
+    }
+};
+
+bool put_on_clipboard(HWND owner, const std::wstring& text) noexcept {
+    GlobalOwner block{GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))};
+    if (block.memory == nullptr) return false;
+    void* bytes = GlobalLock(block.memory);
+    if (bytes == nullptr) return false;
+    std::memcpy(bytes, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block.memory);
+    if (!OpenClipboard(owner)) return false;
+    bool placed = false;
+    if (EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, block.memory) != nullptr) {
+        block.memory = nullptr;  // the clipboard owns it now
+        placed = true;
+    }
+    CloseClipboard();
+    return placed;
+}
+
+void copy_passes(HWND dialog, MainWindowState& state) noexcept {
+    std::array<Pass, PassStore::kCapacity> chosen{};
+    const std::size_t count = chosen_passes(dialog, state, chosen);
+    const AppSettings& settings = state.settings->values;
+    const std::optional<std::wstring> text =
+        format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit);
+    if (text) put_on_clipboard(dialog, *text);
+}
+
+struct CoTaskString {
+    PWSTR text = nullptr;
+    ~CoTaskString() { CoTaskMemFree(text); }
+};
+
+// The path the user chose, or nothing when the dialog failed (error set) or was cancelled.
+std::optional<std::wstring> ask_export_path(HWND owner, HRESULT& error) noexcept {
+    error = S_OK;
+    Microsoft::WRL::ComPtr<IFileSaveDialog> dialog;
+    error = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+    if (FAILED(error)) return std::nullopt;
+    const COMDLG_FILTERSPEC types[] = {{L"CSV (comma-separated values)", L"*.csv"}};
+    dialog->SetFileTypes(1, types);
+    dialog->SetDefaultExtension(L"csv");
+    dialog->SetFileName(L"vantrel-passes.csv");
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+    Microsoft::WRL::ComPtr<IShellItem> item;
+    CoTaskString path;
+    error = FAILED(shown) ? shown : dialog->GetResult(&item);
+    if (SUCCEEDED(error)) error = item->GetDisplayName(SIGDN_FILESYSPATH, &path.text);
+    if (FAILED(error)) return std::nullopt;
+    try {
+        return std::wstring(path.text);
+    } catch (...) {
+        error = E_OUTOFMEMORY;
+        return std::nullopt;
+    }
+}
+
+void export_passes(HWND dialog, MainWindowState& state) noexcept {
+    if (!state.com_ready) {
+        MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
+        return;
+    }
+    HRESULT error = S_OK;
+    const std::optional<std::wstring> path = ask_export_path(dialog, error);
+    if (!path) {
+        if (FAILED(error)) MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
+        return;
+    }
+    const AppSettings& settings = state.settings->values;
+    const std::optional<std::string> csv = format_csv(listed_passes(state), settings.reference_dpi, settings.unit);
+    if (!csv || !replace_file(*path, *csv)) {
+        MessageBoxW(dialog, kCannotWriteExport, L"Export", MB_ICONERROR | MB_OK);
+    }
+}
+
+void delete_selected(HWND dialog, MainWindowState& state) noexcept {
+    std::array<std::uint32_t, PassStore::kCapacity> numbers{};
+    const std::size_t count = selected_numbers(list_of(dialog), numbers);
+    if (count == 0) return;
+    if (state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count)) != 0) passes_changed(state);
+}
+
+void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
+    switch (id) {
+    case IDC_RESULTS_COPY: copy_passes(dialog, state); break;
+    case IDC_RESULTS_EXPORT: export_passes(dialog, state); break;
+    case IDC_RESULTS_DELETE: delete_selected(dialog, state); break;
+    case IDC_RESULTS_CLEAR:
+        state.passes.clear();
+        passes_changed(state);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void passes_changed(MainWindowState& state) noexcept {
+    ++state.pass_revision;
+    sync_pass_list(state);
+    state.needs_redraw = true;
+    update_results_window(state);
+}
+
+void update_results_window(MainWindowState& state) noexcept {
+    const HWND dialog = state.results_window;
+    if (dialog == nullptr || state.settings == nullptr) return;
+    if (state.results_revision == state.pass_revision && state.results_settings == state.settings->values) return;
+    fill(dialog, state);
+}
+
+INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* state = reinterpret_cast<MainWindowState*>(lparam);
+        if (state == nullptr || state->settings == nullptr) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+        const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+        SendMessageW(dialog, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(IDI_VANTREL_LARGE))));
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(IDI_VANTREL_SMALL))));
+        set_window_theme(dialog, L"Explorer");
+        EnumChildWindows(dialog, apply_explorer_theme, 0);
+        const HWND list = list_of(dialog);
+        set_window_theme(list, L"Explorer");
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                     LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        add_columns(list);
+        // The handle is needed by fill's callers already while the dialog is being created.
+        state->results_window = dialog;
+        fill(dialog, *state);
+        center_on_owner_monitor(dialog, state->hwnd);
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+        MainWindowState* state = stored_state(dialog);
+        if (state != nullptr && header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
+            reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
+            delete_selected(dialog, *state);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        MainWindowState* state = stored_state(dialog);
+        if (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDOK) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        if (state != nullptr && state->settings != nullptr && HIWORD(wparam) == BN_CLICKED) {
+            on_command(dialog, *state, LOWORD(wparam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_NCDESTROY: {
+        MainWindowState* state = stored_state(dialog);
+        SetWindowLongPtrW(dialog, DWLP_USER, 0);
+        if (state != nullptr && state->results_window == dialog) {
+            state->results_window = nullptr;
+            state->results_revision = ~std::uint64_t{0};
+        }
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,275 @@
+// The real vantrel.exe under Wine: recordings made with the recording key and real pointer motion
+// are kept as passes, read back from the Results window, the clipboard and an exported file.
+#include "app/e2e_support.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace vantrel::e2e {
+namespace {
+
+constexpr int kList = 1010;
+constexpr int kCopy = 1012;
+constexpr int kExport = 1013;
+constexpr int kDelete = 1014;
+constexpr int kClear = 1015;
+constexpr WORD kResultsCommand = 1300;
+
+// The list lives in the program's process: the item record and the text buffer that
+// LVM_GETITEMTEXTW and LVM_SETITEMSTATE read or fill must live there too.
+class RemoteList {
+public:
+    RemoteList(HWND list, DWORD process_id)
+        : list_(list), process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                            process_id)) {
+        if (process_ != nullptr) {
+            memory_ = static_cast<std::byte*>(
+                VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        }
+    }
+    ~RemoteList() {
+        if (memory_ != nullptr) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_ != nullptr) CloseHandle(process_);
+    }
+    RemoteList(const RemoteList&) = delete;
+    RemoteList& operator=(const RemoteList&) = delete;
+
+    bool valid() const { return memory_ != nullptr; }
+    int count() const { return static_cast<int>(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)); }
+
+    std::wstring cell(int item, int column) const {
+        LVITEMW record{};
+        record.iSubItem = column;
+        record.pszText = reinterpret_cast<wchar_t*>(memory_ + sizeof(LVITEMW));
+        record.cchTextMax = 256;
+        if (!WriteProcessMemory(process_, memory_, &record, sizeof record, nullptr)) return L"<unwritable>";
+        const auto length = static_cast<int>(
+            SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(memory_)));
+        std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+        if (length > 0 && !ReadProcessMemory(process_, memory_ + sizeof(LVITEMW), text.data(),
+                                             text.size() * sizeof(wchar_t), nullptr)) {
+            return L"<unreadable>";
+        }
+        return text;
+    }
+
+    bool select_only(int item) const {
+        LVITEMW record{};
+        record.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        record.state = 0;
+        if (!WriteProcessMemory(process_, memory_, &record, sizeof record, nullptr)) return false;
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(memory_));
+        record.state = LVIS_SELECTED | LVIS_FOCUSED;
+        if (!WriteProcessMemory(process_, memory_, &record, sizeof record, nullptr)) return false;
+        return SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(memory_));
+    }
+
+private:
+    static constexpr SIZE_T kSize = sizeof(LVITEMW) + 256 * sizeof(wchar_t);
+    HWND list_;
+    HANDLE process_;
+    std::byte* memory_ = nullptr;
+};
+
+void click(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::optional<std::wstring> clipboard_text() {
+    std::optional<std::wstring> text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = std::wstring(chars);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::vector<std::wstring> split(const std::wstring& text, const std::wstring& separator) {
+    std::vector<std::wstring> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::wstring::npos; start = at + separator.size()) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// True once the badge shows the recording as on (or off), read from the screen.
+bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
+    const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
+    if (!geometry) return false;
+    const Rgb wanted = recording ? kBadgeDotRecording : kBadgeDotIdle;
+    return wait_until(
+        [&] {
+            if (!uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot)})) return false;
+            const std::optional<Screenshot> shot = take_screenshot(name);
+            return shot && similar(badge_dot(*shot, *geometry), wanted);
+        },
+        kScreenTimeoutMs);
+}
+
+// Dark pixels at the right end of the hint card's title row, where the summary line ends.
+std::optional<int> summary_ink(HWND hwnd, const std::string& name) {
+    const std::optional<ClientGeometry> g = client_geometry(hwnd);
+    if (!g) return std::nullopt;
+    const LayoutRect& row = g->page.hint_heading;
+    const PixelBox box = to_pixels(*g, LayoutRect{row.right - 120.0f, row.top, row.right, row.top + 20.0f});
+    std::optional<Screenshot> shot;
+    if (!wait_until(
+            [&] {
+                if (!uncovered(hwnd, {centre_of(box)})) return false;
+                shot = take_screenshot(name);
+                return shot.has_value();
+            },
+            kScreenTimeoutMs)) {
+        return std::nullopt;
+    }
+    int dark = 0;
+    for (int y = box.top; y < box.top + box.height; ++y) {
+        for (int x = box.left; x < box.left + box.width; ++x) {
+            const Rgb c = shot->at(x, y);
+            dark += c.r >= 0 && (c.r + c.g + c.b) / 3 < 160 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// One recording: to the start point while idle, the key, the strokes once the recording is on,
+// the key again.
+void record(HWND hwnd, const std::string& strokes) {
+    ASSERT_TRUE(xdotool("mousemove 1100 300"));
+    ASSERT_TRUE(wait_until(
+        [] {
+            POINT cursor{};
+            return GetCursorPos(&cursor) && cursor.x == 1100 && cursor.y == 300;
+        },
+        5000));
+    Sleep(300);  // the jump is taken and dropped as idle movement before the key arrives
+    ASSERT_TRUE(xdotool("key F1"));
+    ASSERT_TRUE(badge_shows(hwnd, true, "passes-recording"));
+    ASSERT_TRUE(xdotool(strokes));
+    Sleep(500);
+    ASSERT_TRUE(xdotool("key F1"));
+    ASSERT_TRUE(badge_shows(hwnd, false, "passes-stopped"));
+}
+
+std::string repeat(const std::string& stroke, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += " " + stroke + " sleep 0.2";
+    return out;
+}
+
+TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_on) {
+    // Raw counts as the unit, so the list shows the counts themselves.
+    write_config("reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
+                 "recording_key = 0x70\r\n");
+    Vantrel app;
+    const HWND hwnd = app.wait_until_shown();
+    ASSERT_NE(hwnd, nullptr);
+
+    EXPECT_EQ(summary_ink(hwnd, "passes-0-none"), std::optional<int>(0)) << "no pass, no summary";
+    record(hwnd, repeat("mousemove_relative -- 40 -30", 5));  // X 200, Y -150 (up the screen)
+    record(hwnd, repeat("mousemove_relative -- -25 0", 4));   // X -100, Y 0
+
+    // The summary line is drawn once the frame after the stop is (the stop itself is a change).
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const std::optional<int> ink = summary_ink(hwnd, "passes-1-summary");
+            return ink && *ink > 20;
+        },
+        10000))
+        << "no summary line at the end of the hint card's title row";
+
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kResultsCommand, 0), 0);
+    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
+    ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
+    const RemoteList list(GetDlgItem(dialog, kList), app.id());
+    ASSERT_TRUE(list.valid());
+    ASSERT_EQ(list.count(), 2);
+    // Newest first: number, mode, X, Y, length.
+    EXPECT_EQ(list.cell(0, 0), L"2");
+    EXPECT_EQ(list.cell(0, 1), L"Measurement");
+    EXPECT_EQ(list.cell(0, 2), L"-100.000 raw");
+    EXPECT_EQ(list.cell(0, 3), L"0.000 raw");
+    EXPECT_EQ(list.cell(0, 5), L"180.0\u00B0");
+    EXPECT_EQ(list.cell(1, 0), L"1");
+    EXPECT_EQ(list.cell(1, 2), L"200.000 raw");
+    EXPECT_EQ(list.cell(1, 3), L"-150.000 raw");
+    EXPECT_EQ(list.cell(1, 4), L"250.000 raw");
+
+    // Copy with nothing selected: both passes, then their statistics.
+    click(dialog, kCopy);
+    const std::optional<std::wstring> copied = clipboard_text();
+    ASSERT_TRUE(copied.has_value());
+    const std::vector<std::wstring> lines = split(*copied, L"\r\n");
+    ASSERT_GE(lines.size(), 6u) << narrow(*copied);
+    EXPECT_EQ(lines[0],
+              L"Number\tMode\tX (raw)\tY (raw)\tLength (raw)\tDirection (deg)\tDuration (s)\tReports\t"
+              L"Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
+              L"Nearest common rate (Hz)");
+    EXPECT_EQ(lines[1].rfind(L"2\tMeasurement\t-100.000\t0.000\t100.000\t180.0\t", 0), 0u) << narrow(lines[1]);
+    EXPECT_EQ(lines[2].rfind(L"1\tMeasurement\t200.000\t-150.000\t250.000\t36.9\t", 0), 0u) << narrow(lines[2]);
+    EXPECT_EQ(lines[3], L"");
+    EXPECT_EQ(lines[4], L"Statistic\tPasses\tMean\tStandard deviation\tSpread (%)");
+    EXPECT_EQ(lines[5], L"X (raw)\t2\t50.000\t212.132\t");
+
+    // Export through the save dialog: the file name typed, Enter pressed.
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring target = std::wstring(temp) + L"vantrel-e2e-passes.csv";
+    DeleteFileW(target.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kExport, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kExport)));
+    HWND save = nullptr;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const HWND front = GetForegroundWindow();
+            DWORD owner_process = 0;
+            GetWindowThreadProcessId(front, &owner_process);
+            if (owner_process == app.id() && front != dialog && front != hwnd) save = front;
+            return save != nullptr;
+        },
+        20000))
+        << describe_windows(app.id());
+    Sleep(500);
+    ASSERT_TRUE(xdotool("key ctrl+a"));
+    ASSERT_TRUE(xdotool("type --delay 20 '" + narrow(target) + "'"));
+    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(wait_until([&] { return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+        << narrow(target);
+    Sleep(300);
+    std::ifstream file(narrow(target), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    DeleteFileW(target.c_str());
+    const std::string header =
+        "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
+        "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),Rate uncertainty (%),"
+        "Nearest common rate (Hz)\r\n";
+    ASSERT_EQ(bytes.rfind(header, 0), 0u) << bytes;
+    const std::string rows = bytes.substr(header.size());
+    EXPECT_EQ(rows.rfind("2,Measurement,-100.000,0.000,100.000,180.0,", 0), 0u) << rows;
+    EXPECT_NE(rows.find("\r\n1,Measurement,200.000,-150.000,250.000,36.9,"), std::string::npos) << rows;
+    EXPECT_EQ(rows.size() - rows.rfind("\r\n"), 2u) << "ends with CR LF";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2);
+
+    // Delete the newest: pass 1 stays.
+    ASSERT_TRUE(list.select_only(0));
+    click(dialog, kDelete);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.cell(0, 0), L"1");
+    click(dialog, kClear);
+    EXPECT_EQ(list.count(), 0);
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait_for_exit(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
