@@ -423,8 +423,9 @@ HRESULT AccessibleWindow::put_accValue(VARIANT, BSTR) noexcept { return E_NOTIMP
 AccessibleViewInputs accessible_inputs(const MainWindowState& state, HWND hwnd) noexcept {
     AccessibleViewInputs in;
     const AppSettings& settings = state.settings->values;
-    const RecordingState& recording = state.shown_recording != nullptr ? *state.shown_recording
-                                                                       : process_recording_state();
+    // The message loop's state while it runs, else the process's (the one the program's loop uses).
+    const RecordingState& recording = state.step.recording != nullptr ? *state.step.recording
+                                                                      : process_recording_state();
     in.snapshot = make_frame_snapshot(recording, settings.mode);
     in.settings = settings;
     const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
@@ -464,15 +465,12 @@ bool answer_get_object(MainWindowState& state, WPARAM wparam, LPARAM lparam, LRE
     return true;
 }
 
-void announce_accessible_changes(HWND main_window, const RecordingState& recording) noexcept {
-    if (main_window == nullptr || !IsWindow(main_window)) {
+void announce_accessible_changes(MainWindowState& window_state, const RecordingState& recording) noexcept {
+    MainWindowState* state = &window_state;
+    const HWND main_window = state->hwnd;
+    if (state->settings == nullptr || main_window == nullptr) {
         return;
     }
-    auto* state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
-    if (state == nullptr || state->settings == nullptr) {
-        return;
-    }
-    state->shown_recording = &recording;
     const MeasureMode mode = state->settings->values.mode;
     const AccessibleWatch& seen = state->accessible_watch;
     // After every message: nothing more than this comparison while nothing starts, stops or switches.

@@ -85,6 +85,6 @@ bool answer_get_object(MainWindowState& state, WPARAM wparam, LPARAM lparam, LRE
 
 // After each recording step: moves the accessible focus and raises the events of a start, a stop
 // or a mode switch (see watch_accessible_changes).
-void announce_accessible_changes(HWND main_window, const RecordingState& recording) noexcept;
+void announce_accessible_changes(MainWindowState& state, const RecordingState& recording) noexcept;
 
 }  // namespace vantrel

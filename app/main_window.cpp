@@ -105,8 +105,8 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
     RecordingState& recording = *parts.recording;
     const std::uint64_t passes_before = recording.passes_added;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
-    announce_accessible_changes(main_window, recording);
     if (state != nullptr) {
+        announce_accessible_changes(*state, recording);
         if (recording.passes_added != passes_before) {
             passes_changed(*state);
         }

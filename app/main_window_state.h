@@ -92,7 +92,6 @@ struct MainWindowState {
     // Made when a screen reader first asks, cut off from its clients at WM_DESTROY.
     Microsoft::WRL::ComPtr<AccessibleWindow> accessible;
     AccessibleWatch accessible_watch;
-    const RecordingState* shown_recording = nullptr;  // the loop's state; null: the process's
 };
 
 // The listed passes, newest first.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pass_cases.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,16 +22,7 @@ std::wstring text_of(const FixedText<Capacity>& t) {
     return std::wstring(t.view());
 }
 
-// Over 254 cm the DPI is the length in counts / 100.
-Pass calibration_pass(double dpi, double direction = 0.0) {
-    Pass p;
-    p.mode = MeasureMode::calibration;
-    p.calibration_distance_cm = 254;
-    p.length = dpi * 100.0;
-    p.total_x = p.length;
-    p.direction_degrees = direction;
-    return p;
-}
+using test::calibration_pass;
 
 Pass measurement_pass(double x, double y) {
     Pass p;

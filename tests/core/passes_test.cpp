@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pass_cases.h"
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -12,16 +14,7 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
-// Over 254 cm the DPI is the length in counts / 100, so the cases read in round numbers.
-Pass calibration_pass(double dpi, double direction) {
-    Pass p;
-    p.mode = MeasureMode::calibration;
-    p.calibration_distance_cm = 254;
-    p.length = dpi * 100.0;
-    p.total_x = p.length;
-    p.direction_degrees = direction;
-    return p;
-}
+using test::calibration_pass;
 
 Pass measurement_pass(double x, double y) {
     return *make_pass(MeasureMode::measurement, x, y, 0, kTicksPerSecond, BatchStamps{},
