@@ -8,6 +8,7 @@
 #include "app/accessibility_library.h"
 #include "app/accessible_events.h"
 #include "app/main_window_state.h"
+#include "render/drawing_primitives.h"
 #include "render/frame.h"
 
 namespace vantrel {
@@ -65,7 +66,7 @@ MainWindowState* AccessibleWindow::state() const noexcept {
 }
 
 bool AccessibleWindow::view(AccessibleView& out) const noexcept {
-    const MainWindowState* s = state();
+    MainWindowState* s = state();
     if (s == nullptr) {
         return false;
     }
@@ -420,7 +421,7 @@ HRESULT AccessibleWindow::put_accName(VARIANT, BSTR) noexcept { return E_NOTIMPL
 
 HRESULT AccessibleWindow::put_accValue(VARIANT, BSTR) noexcept { return E_NOTIMPL; }
 
-AccessibleViewInputs accessible_inputs(const MainWindowState& state, HWND hwnd) noexcept {
+AccessibleViewInputs accessible_inputs(MainWindowState& state, HWND hwnd) noexcept {
     AccessibleViewInputs in;
     const AppSettings& settings = state.settings->values;
     // The message loop's state while it runs, else the process's (the one the program's loop uses).
@@ -431,7 +432,11 @@ AccessibleViewInputs accessible_inputs(const MainWindowState& state, HWND hwnd) 
     const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
     in.key_name = std::wstring_view(state.key_name, key_length);
     in.key_badge_width = state.key_badge_width;
-    // The passes summary line joins the children here once the hint card draws it (in.summary).
+    refresh_pass_summary(state);
+    in.summary = state.summary.view();
+    if (const std::optional<HintTextExtents> measured = measure_hint_texts(state.graphics, in.summary)) {
+        in.hint_text = *measured;
+    }
     RECT client{};
     if (GetClientRect(hwnd, &client)) {
         const float dips = dips_per_pixel(hwnd);

@@ -76,8 +76,9 @@ private:
 };
 
 // The inputs of the accessible view for the window's record, the recording state and the
-// window's client area.
-AccessibleViewInputs accessible_inputs(const MainWindowState& state, HWND hwnd) noexcept;
+// window's client area. Brings the summary line and its measured extents up to date first, as
+// the next frame would.
+AccessibleViewInputs accessible_inputs(MainWindowState& state, HWND hwnd) noexcept;
 
 // Answers WM_GETOBJECT for the client area with the window's accessible object, made on first
 // ask; false when the message is for something else or the object cannot be handed out.

@@ -93,8 +93,13 @@ AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept
     list.add(L"Recording key", in.key_name, box(page.key_badge, page.key_badge));
     // Heading and sentence read as one item, like a sentence on the card.
     list.add(kHintHeading, kHintSentence, box(page.hint_heading, page.hint_sentence), L". ");
-    if (in.summary && !in.summary->text.empty()) {
-        list.add(in.summary->text, {}, drawn ? in.summary->box : LayoutRect{});
+    if (!in.summary.empty()) {
+        // A page too small to draw keeps every name, this one too.
+        const std::optional<LayoutRect> placed =
+            drawn ? place_hint_summary(page, in.hint_text) : std::optional<LayoutRect>(LayoutRect{});
+        if (placed) {
+            list.add(in.summary, {}, *placed);
+        }
     }
     return view;
 }

@@ -21,12 +21,6 @@ struct AccessibleChild {
     LayoutRect box;  // DIPs in the client area: the union of the label's and the value's boxes
 };
 
-// A line drawn apart from the fixed page (the passes summary), with where it is drawn.
-struct AccessibleExtraLine {
-    std::wstring_view text;
-    LayoutRect box;
-};
-
 struct AccessibleViewInputs {
     FrameSnapshot snapshot;  // mode, recording flag and totals, as the frame draws them
     AppSettings settings;
@@ -34,7 +28,10 @@ struct AccessibleViewInputs {
     float key_badge_width = 48.0f;
     float width = 0.0f;  // client area, DIPs
     float height = 0.0f;
-    std::optional<AccessibleExtraLine> summary;  // absent when not drawn
+    // The passes summary line (empty when the mode has none) and the measured texts that decide,
+    // as they do for the frame, whether it is drawn; a line not drawn is not read either.
+    std::wstring_view summary;
+    HintTextExtents hint_text;
 };
 
 inline constexpr std::size_t kMaxAccessibleChildren = 8;

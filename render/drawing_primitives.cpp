@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/measurement_math.h"
+#include "core/pass_text.h"
 #include "render/palette.h"
 #include "render/value_text.h"
 #include "render/view_texts.h"
@@ -30,38 +31,8 @@ HRESULT set_semi_bold(IDWriteTextLayout* layout, TextRange range) noexcept {
 
 static_assert(ValueLayoutCache::kCapacity >= DistanceText::kCapacity);
 
-// Unconstrained, so the metrics are those of the text on one line.
-Microsoft::WRL::ComPtr<IDWriteTextLayout> single_line_layout(GraphicsResources& graphics, std::wstring_view text,
-                                                             IDWriteTextFormat* format, TextExtent& extent) noexcept {
-    Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-    DWRITE_TEXT_METRICS metrics{};
-    if (format == nullptr ||
-        FAILED(graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format,
-                                                         100000.0f, 1000.0f, &layout)) ||
-        FAILED(layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP)) || FAILED(layout->GetMetrics(&metrics))) {
-        return nullptr;
-    }
-    extent = TextExtent{metrics.widthIncludingTrailingWhitespace, metrics.height};
-    return layout;
-}
-
-void draw_hint_summary(GraphicsResources& graphics, const PageLayout& page, std::wstring_view title,
-                       std::wstring_view sentence, std::wstring_view summary) noexcept {
-    TextExtent title_extent, sentence_extent, summary_extent;
-    const auto summary_layout =
-        single_line_layout(graphics, summary, graphics.hint_body_format.Get(), summary_extent);
-    if (summary_layout == nullptr ||
-        single_line_layout(graphics, title, graphics.hint_title_format.Get(), title_extent) == nullptr ||
-        single_line_layout(graphics, sentence, graphics.hint_body_format.Get(), sentence_extent) == nullptr) {
-        return;
-    }
-    const std::optional<LayoutRect> box = place_hint_summary(page, title_extent, sentence_extent, summary_extent);
-    if (!box) return;
-    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box->left, box->top}, summary_layout.Get(),
-                                                  graphics.device.secondary_text_brush.Get(),
-                                                  D2D1_DRAW_TEXT_OPTIONS_NONE);
-}
 static_assert(DpiLayoutCache::kCapacity >= DpiText::kCapacity);
+static_assert(SummaryLayoutCache::kCapacity >= SummaryText::kCapacity);
 
 // Creates a layout of `text` in value_format for the box; the caller styles it.
 HRESULT create_value_layout(GraphicsResources& graphics, std::wstring_view text, float box_width, float box_height,
@@ -88,6 +59,34 @@ bool reusable(const TextLayoutCache<Capacity>& cache, std::wstring_view text, fl
     return value_layout_reusable(cache.layout != nullptr, cache.text, cache.length, cache.max_width,
                                  cache.max_height, text.data(), static_cast<std::uint32_t>(text.size()), box_width,
                                  box_height);
+}
+
+constexpr float kOneLineWidth = 100000.0f;
+constexpr float kOneLineHeight = 1000.0f;
+
+// Unconstrained, so the metrics are those of the text on one line.
+HRESULT single_line_layout(GraphicsResources& graphics, std::wstring_view text, IDWriteTextFormat* format,
+                           Microsoft::WRL::ComPtr<IDWriteTextLayout>& layout, TextExtent& extent) noexcept {
+    DWRITE_TEXT_METRICS metrics{};
+    if (format == nullptr) return E_POINTER;
+    HRESULT hr = graphics.dwrite_factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format,
+                                                           kOneLineWidth, kOneLineHeight, &layout);
+    if (SUCCEEDED(hr)) hr = layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+    if (SUCCEEDED(hr)) hr = layout->GetMetrics(&metrics);
+    if (FAILED(hr)) return hr;
+    extent = TextExtent{metrics.widthIncludingTrailingWhitespace, metrics.height};
+    return S_OK;
+}
+
+void draw_hint_summary(GraphicsResources& graphics, const PageLayout& page, std::wstring_view summary) noexcept {
+    const std::optional<HintTextExtents> extents = measure_hint_texts(graphics, summary);
+    if (!extents) return;
+    const std::optional<LayoutRect> box = place_hint_summary(page, *extents);
+    if (!box) return;
+    graphics.device.render_target->DrawTextLayout(D2D1_POINT_2F{box->left, box->top},
+                                                  graphics.hint_text.summary.layout.Get(),
+                                                  graphics.device.secondary_text_brush.Get(),
+                                                  D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
 
 }  // namespace
@@ -176,9 +175,36 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     draw_plain_text(graphics, kHintSentence, graphics.hint_body_format.Get(),
                     graphics.device.secondary_text_brush.Get(), page->hint_sentence);
     if (!inputs.pass_summary.empty()) {
-        draw_hint_summary(graphics, *page, kHintHeading, kHintSentence, inputs.pass_summary);
+        draw_hint_summary(graphics, *page, inputs.pass_summary);
     }
     return true;
+}
+
+std::optional<HintTextExtents> measure_hint_texts(GraphicsResources& graphics, std::wstring_view summary) noexcept {
+    HintTextCache& cache = graphics.hint_text;
+    if (summary.empty() || summary.size() >= SummaryLayoutCache::kCapacity || graphics.dwrite_factory == nullptr) {
+        return std::nullopt;
+    }
+    if (!cache.hint_measured) {
+        Microsoft::WRL::ComPtr<IDWriteTextLayout> title, sentence;
+        if (FAILED(single_line_layout(graphics, kHintHeading, graphics.hint_title_format.Get(), title,
+                                      cache.title)) ||
+            FAILED(single_line_layout(graphics, kHintSentence, graphics.hint_body_format.Get(), sentence,
+                                      cache.sentence))) {
+            return std::nullopt;
+        }
+        cache.hint_measured = true;
+    }
+    if (!reusable(cache.summary, summary, kOneLineWidth, kOneLineHeight)) {
+        Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
+        TextExtent extent;
+        if (FAILED(single_line_layout(graphics, summary, graphics.hint_body_format.Get(), layout, extent))) {
+            return std::nullopt;
+        }
+        commit_layout(cache.summary, std::move(layout), summary, kOneLineWidth, kOneLineHeight);
+        cache.summary_extent = extent;
+    }
+    return HintTextExtents{cache.title, cache.sentence, cache.summary_extent};
 }
 
 HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,

@@ -2,6 +2,7 @@
 // UI thread only; the drawing functions run between BeginDraw and EndDraw.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <windows.h>
@@ -40,6 +41,11 @@ HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& sett
 // The same for the calibrated DPI in graphics.dpi_layout; never shrunk.
 HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, const FrameSnapshot& snapshot,
                           float box_width, float box_height) noexcept;
+
+// The extents the summary line is placed by: the hint card's heading and sentence, measured on
+// the first call, and `summary`, measured again only when it changes; the summary's layout stays
+// in graphics.hint_text for drawing. Nothing when the summary is empty or cannot be measured.
+std::optional<HintTextExtents> measure_hint_texts(GraphicsResources& graphics, std::wstring_view summary) noexcept;
 
 // Thin helpers of the views: convert and draw, no arithmetic.
 D2D1_RECT_F to_d2d_rect(const LayoutRect& rect) noexcept;

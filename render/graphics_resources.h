@@ -11,6 +11,7 @@
 #include <wrl/client.h>
 
 #include "render/graphics_modules.h"
+#include "render/page_layout.h"
 #include "render/palette.h"
 #include "render/text_layout_cache.h"
 
@@ -27,6 +28,16 @@ struct DeviceResources {
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> accent_brush;
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> badge_fill_brush;
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> badge_text_brush;
+};
+
+// What the summary line of the passes is placed by: the hint card's heading and sentence,
+// measured once, and the last summary laid out on one line.
+struct HintTextCache {
+    bool hint_measured = false;
+    TextExtent title;
+    TextExtent sentence;
+    SummaryLayoutCache summary;
+    TextExtent summary_extent;
 };
 
 // Every graphics object of one window. Each COM member holds one reference; declared in this
@@ -52,6 +63,7 @@ struct GraphicsResources {
     ValueLayoutCache measurement_values[2];  // X, then Y
     ValueLayoutCache calibration_values[2];  // calibration distance, then measured distance
     DpiLayoutCache dpi_layout;
+    HintTextCache hint_text;
 };
 
 // Loads the graphics libraries, then creates the two factories and the seven text formats.

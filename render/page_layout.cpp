@@ -79,19 +79,21 @@ std::optional<PageLayout> compute_page_layout(float width, float height, float k
     return page;
 }
 
-std::optional<LayoutRect> place_hint_summary(const PageLayout& page, TextExtent title, TextExtent sentence,
-                                             TextExtent summary) noexcept {
+std::optional<LayoutRect> place_hint_summary(const PageLayout& page, const HintTextExtents& text) noexcept {
     constexpr float kGap = 12.0f;
     const LayoutRect& row = page.hint_heading;
+    const TextExtent summary = text.summary;
     if (summary.width <= 0.0f || summary.height <= 0.0f) return std::nullopt;
     const LayoutRect box{row.right - summary.width, row.top, row.right, row.top + summary.height};
-    const auto reaches = [&box](const LayoutRect& text_box, TextExtent text) noexcept {
-        const LayoutRect text_rect{text_box.left, text_box.top, text_box.left + text.width,
-                                   text_box.top + text.height};
+    const auto reaches = [&box](const LayoutRect& text_box, TextExtent extent) noexcept {
+        const LayoutRect text_rect{text_box.left, text_box.top, text_box.left + extent.width,
+                                   text_box.top + extent.height};
         return box.left < text_rect.right + kGap && text_rect.left < box.right && box.top < text_rect.bottom &&
                text_rect.top < box.bottom;
     };
-    if (box.left < row.left || reaches(row, title) || reaches(page.hint_sentence, sentence)) return std::nullopt;
+    if (box.left < row.left || reaches(row, text.title) || reaches(page.hint_sentence, text.sentence)) {
+        return std::nullopt;
+    }
     return box;
 }
 

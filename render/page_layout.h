@@ -59,17 +59,23 @@ float clamp_dip(float v, float lo, float hi) noexcept;
 // side is 1 DIP or less (too small to draw on).
 std::optional<PageLayout> compute_page_layout(float width, float height, float key_badge_width) noexcept;
 
-// Where the summary line of the passes goes: right-aligned on the hint card's title row, as
-// wide and high as its measured text. Nothing when it would reach (or come within a small gap
-// of) the measured text of the hint's title or sentence, each given by its width and height
-// from the top-left of its box.
+// Width and height of a text laid out on one line, from the top-left of its box.
 struct TextExtent {
     float width = 0.0f;
     float height = 0.0f;
 };
 
-std::optional<LayoutRect> place_hint_summary(const PageLayout& page, TextExtent title, TextExtent sentence,
-                                             TextExtent summary) noexcept;
+// The measured texts the summary line of the passes is placed among.
+struct HintTextExtents {
+    TextExtent title;     // the hint card's heading
+    TextExtent sentence;  // the hint card's sentence
+    TextExtent summary;
+};
+
+// Where the summary line goes: right-aligned on the hint card's title row, as wide and high as
+// its measured text. Nothing when it would reach (or come within a small gap of) the hint's
+// title or sentence; then it is neither drawn nor read out.
+std::optional<LayoutRect> place_hint_summary(const PageLayout& page, const HintTextExtents& text) noexcept;
 
 // One value column: its label box and the box its large value is laid out in.
 struct ValueColumn {

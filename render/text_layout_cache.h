@@ -1,4 +1,4 @@
-// Cached DirectWrite layouts of the large values. UI thread only.
+// Cached DirectWrite layouts of the large values and the passes summary. UI thread only.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +24,6 @@ struct TextLayoutCache {
 
 using ValueLayoutCache = TextLayoutCache<128>;
 using DpiLayoutCache = TextLayoutCache<64>;
+using SummaryLayoutCache = TextLayoutCache<128>;
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "app/main_window_frame.h"
 #include "render/frame.h"
@@ -124,6 +125,37 @@ TEST_F(FrameAllocations, calibration_frames_allocate_nothing_and_replace_only_th
     EXPECT_EQ(after.calibration[0], first.calibration[0]) << "calibration distance keeps its layout";
     EXPECT_NE(after.calibration[1], first.calibration[1]) << "measured distance has a new layout";
     EXPECT_NE(after.dpi, first.dpi) << "calibrated DPI has a new layout";
+}
+
+// With passes in the current mode the hint card measures its texts once and the summary when it
+// changes: frames during a recording reuse its layout, a new pass replaces it once.
+TEST_F(FrameAllocations, summary_of_the_passes_is_measured_once_per_text) {
+    const HWND hwnd = window_->hwnd();
+    test::shown_settings().values.mode = MeasureMode::measurement;
+    Pass pass;
+    pass.mode = MeasureMode::measurement;
+    pass.total_x = 4000.0;
+    pass.length = 4000.0;
+    state_->passes.add(pass);
+    ++state_->pass_revision;
+    ASSERT_TRUE(draw_one_frame(hwnd, *recording_));
+    const IDWriteTextLayout* const first = state_->graphics.hint_text.summary.layout.Get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(state_->graphics.hint_text.hint_measured);
+
+    for (int frame = 0; frame < 5; ++frame) {
+        recording_->total_x += 1.0;  // values change, the summary does not
+        EXPECT_EQ(allocations_of_one_frame(hwnd, *recording_), 0u) << "frame " << frame;
+        EXPECT_EQ(state_->graphics.hint_text.summary.layout.Get(), first) << "frame " << frame;
+    }
+
+    state_->passes.add(pass);
+    ++state_->pass_revision;
+    EXPECT_EQ(allocations_of_one_frame(hwnd, *recording_), 0u);
+    EXPECT_NE(state_->graphics.hint_text.summary.layout.Get(), first) << "two passes, a new summary";
+    EXPECT_EQ(std::wstring(state_->graphics.hint_text.summary.text, state_->graphics.hint_text.summary.length)
+                  .rfind(L"2 passes", 0),
+              0u);
 }
 
 // Most messages draw nothing: the frame routine then only notes that a redraw is due.

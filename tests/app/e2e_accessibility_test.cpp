@@ -3,12 +3,11 @@
 // mode-switch events through an out-of-context event hook.
 #include "app/e2e_support.h"
 
-#include <objbase.h>
-#include <oleacc.h>
 #include <wrl/client.h>
 
 #include <vector>
 
+#include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
 
 namespace vantrel::e2e {
@@ -84,35 +83,6 @@ bool pump_until(Condition condition, DWORD timeout_ms) {
         timeout_ms);
 }
 
-VARIANT child_id(LONG child) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = child;
-    return v;
-}
-
-std::wstring name_of(IAccessible& object, LONG child) {
-    BSTR name = nullptr;
-    if (FAILED(object.get_accName(child_id(child), &name)) || name == nullptr) {
-        return L"<no name>";
-    }
-    std::wstring text(name, SysStringLen(name));
-    SysFreeString(name);
-    return text;
-}
-
-std::vector<std::wstring> child_names(IAccessible& object) {
-    long count = 0;
-    std::vector<std::wstring> names;
-    if (SUCCEEDED(object.get_accChildCount(&count))) {
-        for (long i = 1; i <= count; ++i) {
-            names.push_back(name_of(object, i));
-        }
-    }
-    return names;
-}
-
 LONG focused_child(IAccessible& object) {
     VARIANT v;
     VariantInit(&v);
@@ -159,22 +129,11 @@ const std::wstring kHint = L"Start / stop recording. Starting a new recording re
 
 class ScreenReader : public EndToEnd {
 protected:
-    void SetUp() override {
-        EndToEnd::SetUp();
-        com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    }
-    void TearDown() override {
-        if (com_) {
-            CoUninitialize();
-        }
-        EndToEnd::TearDown();
-    }
-
-    bool com_ = false;
+    ClientApartment apartment_;
 };
 
 TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_after_a_mode_switch) {
-    ASSERT_TRUE(com_);
+    ASSERT_TRUE(apartment_.joined());
     write_config(kDefaultConfig);
     Vantrel app;
     const HWND hwnd = app.wait_until_shown();
@@ -187,19 +146,12 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
     EventHook hook(hwnd, app.id());
     ASSERT_TRUE(hook.installed());
 
-    ComPtr<IAccessible> client;
-    ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
-                                                        __uuidof(IAccessible),
-                                                        reinterpret_cast<void**>(client.GetAddressOf())));
+    const ComPtr<IAccessible> client = client_object(hwnd);
     ASSERT_NE(client, nullptr);
 
     // Before: the client object named by the view, its children as drawn.
-    VARIANT role;
-    VariantInit(&role);
-    ASSERT_HRESULT_SUCCEEDED(client->get_accRole(child_id(CHILDID_SELF), &role));
-    EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
-    ASSERT_HRESULT_SUCCEEDED(client->get_accRole(child_id(2), &role));
-    EXPECT_EQ(role.lVal, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(role_of(*client.Get(), CHILDID_SELF), ROLE_SYSTEM_CLIENT);
+    EXPECT_EQ(role_of(*client.Get(), 2), ROLE_SYSTEM_STATICTEXT);
     EXPECT_EQ(name_of(*client.Get(), CHILDID_SELF), L"Mouse Sensitivity Meter");
     const std::vector<std::wstring> idle{L"Recording OFF",      L"X / HORIZONTAL, 0.000 cm",
                                          L"Y / VERTICAL, 0.000 cm", L"REFERENCE DPI, 800",
@@ -267,13 +219,24 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
         << describe(events_from(hook.ours(), before_stop));
     EXPECT_EQ(focused_child(*client.Get()), 2);
     names = child_names(*client.Get());
+    // The recording is now a pass: its summary line, drawn at the end of the hint's title row,
+    // is the last child, read from where it is drawn.
     const std::vector<std::wstring> after{L"Recording OFF",       L"X / HORIZONTAL, -1.905 cm",
                                           L"Y / VERTICAL, 0.000 cm", L"REFERENCE DPI, 800",
                                           L"OUTPUT UNIT, cm",     L"Recording key, F1",
-                                          kHint};
+                                          kHint,                  L"1 pass \u00b7 X -1.905 cm"};
     EXPECT_EQ(names, after) << describe(names);
+    const PixelBox row = to_pixels(*geometry, geometry->page.hint_heading);
+    ASSERT_HRESULT_SUCCEEDED(client->accLocation(&left, &top, &width, &height, child_id(8)));
+    EXPECT_NEAR(left + width, row.left + row.width, 2);
+    EXPECT_NEAR(top, row.top, 1);
+    EXPECT_GT(width, 40);
+    EXPECT_GT(height, 10);
+    ASSERT_EQ(client->accHitTest(left + width / 2, top + height / 2, &hit), S_OK);
+    EXPECT_EQ(hit.lVal, 8);
 
-    // Mode switch: the client object is reordered and names the calibration view.
+    // Mode switch: the client object is reordered and names the calibration view, which has no
+    // passes and so no summary line.
     const std::size_t before_switch = hook.ours().size();
     ASSERT_TRUE(PostMessageW(hwnd, WM_COMMAND, CMD_MODE_CALIBRATION, 0));
     EXPECT_TRUE(pump_until(

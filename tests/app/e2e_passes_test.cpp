@@ -3,20 +3,25 @@
 #include "app/e2e_support.h"
 
 #include <commctrl.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "app/e2e_screen_reader.h"
+#include "app/settings_model.h"
+#include "resources/resource.h"
+
 namespace vantrel::e2e {
 namespace {
 
-constexpr int kList = 1010;
-constexpr int kCopy = 1012;
-constexpr int kExport = 1013;
-constexpr int kDelete = 1014;
-constexpr int kClear = 1015;
-constexpr WORD kResultsCommand = 1300;
+constexpr int kList = IDC_RESULTS_LIST;
+constexpr int kCopy = IDC_RESULTS_COPY;
+constexpr int kExport = IDC_RESULTS_EXPORT;
+constexpr int kDelete = IDC_RESULTS_DELETE;
+constexpr int kClear = IDC_RESULTS_CLEAR;
+constexpr WORD kResultsCommand = CMD_RESULTS;
 
 // The list lives in the program's process: the item record and the text buffer that
 // LVM_GETITEMTEXTW and LVM_SETITEMSTATE read or fill must live there too.
@@ -204,6 +209,20 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     EXPECT_EQ(list.cell(1, 3), L"-150.000 raw");
     EXPECT_EQ(list.cell(1, 4), L"250.000 raw");
 
+    // As a screen reader reads the window: the list by its name (the label's words), the
+    // statistics as the text they show. (Wine answers for both with its plain client object.)
+    const ClientApartment apartment;
+    ASSERT_TRUE(apartment.joined());
+    const Microsoft::WRL::ComPtr<IAccessible> list_object = client_object(GetDlgItem(dialog, kList));
+    ASSERT_NE(list_object, nullptr);
+    EXPECT_EQ(name_of(*list_object.Get(), CHILDID_SELF), L"Passes, newest first");
+    const HWND statistics_text = GetDlgItem(dialog, IDC_RESULTS_STATISTICS);
+    const Microsoft::WRL::ComPtr<IAccessible> statistics = client_object(statistics_text);
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(name_of(*statistics.Get(), CHILDID_SELF),
+              L"Measurement X: 2 passes, mean 50.000 raw, SD 212.132 raw\r\n"
+              L"Measurement Y: 2 passes, mean -75.000 raw, SD 106.066 raw");
+
     // Copy with nothing selected: both passes, then their statistics.
     click(dialog, kCopy);
     const std::optional<std::wstring> copied = clipboard_text();
@@ -266,6 +285,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     EXPECT_EQ(list.cell(0, 0), L"1");
     click(dialog, kClear);
     EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(name_of(*statistics.Get(), CHILDID_SELF), L"No passes.");
 
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait_for_exit(), 0u);

@@ -59,6 +59,16 @@ constexpr LayoutRect kCalibratedDpi{196.0f, 151.4f, 1084.0f, 355.6f};
 constexpr LayoutRect kCalibrationDistance{196.0f, 362.6f, 626.0f, 449.6f};
 constexpr LayoutRect kMeasured{654.0f, 362.6f, 1084.0f, 449.6f};
 constexpr LayoutRect kSummaryBox{700.0f, 477.6f, 1104.0f, 503.6f};
+// Measured texts that leave the summary room at the end of the hint's title row: it is drawn
+// 404 x 26 DIPs, which is kSummaryBox.
+constexpr HintTextExtents kRoomyHint{TextExtent{180.0f, 24.0f}, TextExtent{330.0f, 19.0f}, TextExtent{404.0f, 26.0f}};
+
+AccessibleViewInputs with_summary(AccessibleViewInputs in, std::wstring_view summary,
+                                  HintTextExtents measured = kRoomyHint) {
+    in.summary = summary;
+    in.hint_text = measured;
+    return in;
+}
 
 struct ViewCase {
     const char* what;
@@ -136,7 +146,9 @@ std::vector<ViewCase> view_cases() {
     wide.in.key_badge_width = 300.0f;
     cases.push_back(wide);
 
-    ViewCase measured_passes{"measurement with the passes summary", inputs(MeasureMode::measurement, 0, 0),
+    const std::wstring_view three_passes = L"3 passes \u00b7 X 30.120 \u00b1 0.121 cm";
+    ViewCase measured_passes{"measurement with the passes summary",
+                             with_summary(inputs(MeasureMode::measurement, 0, 0), three_passes),
                              L"Mouse Sensitivity Meter",
                              {{L"Recording OFF", kBadge},
                               {L"X / HORIZONTAL, 0.000 cm", kX},
@@ -146,10 +158,24 @@ std::vector<ViewCase> view_cases() {
                               {L"Recording key, F1", kKey},
                               {kHintText, kHintBox},
                               {L"3 passes \u00b7 X 30.120 \u00b1 0.121 cm", kSummaryBox}}};
-    measured_passes.in.summary = AccessibleExtraLine{L"3 passes \u00b7 X 30.120 \u00b1 0.121 cm", kSummaryBox};
     cases.push_back(measured_passes);
 
-    ViewCase calibrated_passes{"calibration with the passes summary", inputs(MeasureMode::calibration, 0, 0),
+    // Where the frame leaves the line out, so does the reader: here a title reaching the summary.
+    HintTextExtents crowded = kRoomyHint;
+    crowded.title.width = 500.0f;
+    cases.push_back({"a summary the hint's title would reach is neither drawn nor read",
+                     with_summary(inputs(MeasureMode::measurement, 0, 0), three_passes, crowded),
+                     L"Mouse Sensitivity Meter",
+                     {{L"Recording OFF", kBadge},
+                      {L"X / HORIZONTAL, 0.000 cm", kX},
+                      {L"Y / VERTICAL, 0.000 cm", kY},
+                      {L"REFERENCE DPI, 800", kReferenceDpi},
+                      {L"OUTPUT UNIT, cm", kUnit},
+                      {L"Recording key, F1", kKey},
+                      {kHintText, kHintBox}}});
+
+    ViewCase calibrated_passes{"calibration with the passes summary",
+                               with_summary(inputs(MeasureMode::calibration, 0, 0), L"1 pass \u00b7 1598.20 DPI"),
                                L"Mouse DPI Calibration",
                                {{L"Recording OFF", kBadge},
                                 {L"CALIBRATED DPI, \u2014 DPI", kCalibratedDpi},
@@ -158,7 +184,6 @@ std::vector<ViewCase> view_cases() {
                                 {L"Recording key, F1", kKey},
                                 {kHintText, kHintBox},
                                 {L"1 pass \u00b7 1598.20 DPI", kSummaryBox}}};
-    calibrated_passes.in.summary = AccessibleExtraLine{L"1 pass \u00b7 1598.20 DPI", kSummaryBox};
     cases.push_back(calibrated_passes);
     return cases;
 }
@@ -187,14 +212,11 @@ TEST(AccessibleView, value_children_follow_the_badge) {
 }
 
 TEST(AccessibleView, an_empty_summary_or_a_page_too_small_to_draw) {
-    AccessibleViewInputs empty_summary = inputs(MeasureMode::measurement, 0, 0);
-    empty_summary.summary = AccessibleExtraLine{L"", kSummaryBox};
-    EXPECT_EQ(describe_accessible_view(empty_summary).count, 7u);
+    EXPECT_EQ(describe_accessible_view(with_summary(inputs(MeasureMode::measurement, 0, 0), L"")).count, 7u);
 
     // Nothing is drawn, so nothing has a place, but the names stay readable.
-    AccessibleViewInputs tiny = inputs(MeasureMode::measurement, 1600, 0);
+    AccessibleViewInputs tiny = with_summary(inputs(MeasureMode::measurement, 1600, 0), L"1 pass \u00b7 X 5.080 cm");
     tiny.width = 1.0f;
-    tiny.summary = AccessibleExtraLine{L"1 pass \u00b7 X 5.080 cm", kSummaryBox};
     const AccessibleView view = describe_accessible_view(tiny);
     ASSERT_EQ(view.count, 8u);
     EXPECT_EQ(std::wstring(view.children[1].name.view()), L"X / HORIZONTAL, 5.080 cm");
@@ -205,9 +227,8 @@ TEST(AccessibleView, an_empty_summary_or_a_page_too_small_to_draw) {
 }
 
 TEST(AccessibleView, hit_test_finds_the_child_under_a_point) {
-    AccessibleViewInputs in = inputs(MeasureMode::measurement, 0, 0);
-    in.summary = AccessibleExtraLine{L"1 pass \u00b7 X 5.080 cm", kSummaryBox};
-    const AccessibleView view = describe_accessible_view(in);
+    const AccessibleView view =
+        describe_accessible_view(with_summary(inputs(MeasureMode::measurement, 0, 0), L"1 pass \u00b7 X 5.080 cm"));
     struct Case {
         float x, y;
         std::size_t child;

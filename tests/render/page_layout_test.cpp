@@ -218,8 +218,9 @@ TEST(PageLayout, hint_summary_sits_right_on_the_title_row_only_where_it_reaches_
     };
     for (const Case& c : cases) {
         const std::optional<LayoutRect> box =
-            place_hint_summary(p, TextExtent{c.title_width, 24.0f}, TextExtent{c.sentence_width, c.sentence_height},
-                               TextExtent{c.summary_width, c.summary_height});
+            place_hint_summary(p, HintTextExtents{TextExtent{c.title_width, 24.0f},
+                                                  TextExtent{c.sentence_width, c.sentence_height},
+                                                  TextExtent{c.summary_width, c.summary_height}});
         ASSERT_EQ(box.has_value(), c.placed) << c.what;
         if (box) expect_rect(*box, 1104.0f - c.summary_width, 477.6f, 1104.0f, 477.6f + c.summary_height, c.what);
     }

@@ -1,0 +1,81 @@
+// The client side of the accessibility library, as a screen reader in another process uses it:
+// an object for a window's client area, and the names, roles and children it answers with.
+#pragma once
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <oleacc.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel::e2e {
+
+// Objects of another process come through COM: the reading thread joins an apartment first.
+class ClientApartment {
+public:
+    ClientApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ClientApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ClientApartment(const ClientApartment&) = delete;
+    ClientApartment& operator=(const ClientApartment&) = delete;
+
+    bool joined() const { return joined_; }
+
+private:
+    bool joined_;
+};
+
+inline VARIANT child_id(LONG child) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = child;
+    return v;
+}
+
+// Null when the window gives no object.
+inline Microsoft::WRL::ComPtr<IAccessible> client_object(HWND hwnd) {
+    Microsoft::WRL::ComPtr<IAccessible> object;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(object.GetAddressOf())))) {
+        object.Reset();
+    }
+    return object;
+}
+
+inline std::wstring name_of(IAccessible& object, LONG child) {
+    BSTR name = nullptr;
+    if (FAILED(object.get_accName(child_id(child), &name)) || name == nullptr) {
+        return L"<no name>";
+    }
+    std::wstring text(name, SysStringLen(name));
+    SysFreeString(name);
+    return text;
+}
+
+// The role's number, or -1 when none is given as one.
+inline LONG role_of(IAccessible& object, LONG child) {
+    VARIANT role;
+    VariantInit(&role);
+    if (FAILED(object.get_accRole(child_id(child), &role)) || role.vt != VT_I4) {
+        return -1;
+    }
+    return role.lVal;
+}
+
+inline std::vector<std::wstring> child_names(IAccessible& object) {
+    long count = 0;
+    std::vector<std::wstring> names;
+    if (SUCCEEDED(object.get_accChildCount(&count))) {
+        for (long i = 1; i <= count; ++i) {
+            names.push_back(name_of(object, i));
+        }
+    }
+    return names;
+}
+
+}  // namespace vantrel::e2e
