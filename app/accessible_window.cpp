@@ -74,6 +74,14 @@ bool AccessibleWindow::view(AccessibleView& out) const noexcept {
     return true;
 }
 
+HRESULT AccessibleWindow::view_child(const VARIANT& child, AccessibleView& out, long& index) const noexcept {
+    if (!view(out)) {
+        return kGone;
+    }
+    index = child_index(child, out);
+    return index < 0 ? E_INVALIDARG : S_OK;
+}
+
 long AccessibleWindow::child_index(const VARIANT& child, const AccessibleView& view) noexcept {
     if (child.vt != VT_I4 || child.lVal < 0 || static_cast<std::size_t>(child.lVal) > view.count) {
         return -1;
@@ -173,12 +181,9 @@ HRESULT AccessibleWindow::get_accName(VARIANT child, BSTR* name) noexcept {
     }
     *name = nullptr;
     AccessibleView v;
-    if (!view(v)) {
-        return kGone;
-    }
-    const long i = child_index(child, v);
-    if (i < 0) {
-        return E_INVALIDARG;
+    long i = 0;
+    if (const HRESULT hr = view_child(child, v, i); FAILED(hr)) {
+        return hr;
     }
     return give_string(i == 0 ? v.title : v.children[i - 1].name.view(), name);
 }
@@ -205,12 +210,9 @@ HRESULT AccessibleWindow::get_accRole(VARIANT child, VARIANT* role) noexcept {
     }
     set_empty(role);
     AccessibleView v;
-    if (!view(v)) {
-        return kGone;
-    }
-    const long i = child_index(child, v);
-    if (i < 0) {
-        return E_INVALIDARG;
+    long i = 0;
+    if (const HRESULT hr = view_child(child, v, i); FAILED(hr)) {
+        return hr;
     }
     set_child(role, i == 0 ? ROLE_SYSTEM_CLIENT : ROLE_SYSTEM_STATICTEXT);
     return S_OK;
@@ -221,15 +223,12 @@ HRESULT AccessibleWindow::get_accState(VARIANT child, VARIANT* result) noexcept 
         return E_POINTER;
     }
     set_empty(result);
-    const MainWindowState* s = state();
     AccessibleView v;
-    if (s == nullptr || !view(v)) {
-        return kGone;
+    long i = 0;
+    if (const HRESULT hr = view_child(child, v, i); FAILED(hr)) {
+        return hr;
     }
-    const long i = child_index(child, v);
-    if (i < 0) {
-        return E_INVALIDARG;
-    }
+    const MainWindowState* s = state();  // live: the view was just read from it
     long flags = STATE_SYSTEM_FOCUSABLE;
     if (i > 0) {
         flags |= STATE_SYSTEM_READONLY;
@@ -300,15 +299,12 @@ HRESULT AccessibleWindow::get_accDefaultAction(VARIANT, BSTR* action) noexcept {
 }
 
 HRESULT AccessibleWindow::accSelect(long flags, VARIANT child) noexcept {
-    MainWindowState* s = state();
     AccessibleView v;
-    if (s == nullptr || !view(v)) {
-        return kGone;
+    long i = 0;
+    if (const HRESULT hr = view_child(child, v, i); FAILED(hr)) {
+        return hr;
     }
-    const long i = child_index(child, v);
-    if (i < 0) {
-        return E_INVALIDARG;
-    }
+    MainWindowState* s = state();  // live: the view was just read from it
     if ((flags & SELFLAG_TAKEFOCUS) == 0) {
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -323,12 +319,9 @@ HRESULT AccessibleWindow::accLocation(long* left, long* top, long* width, long* 
     }
     *left = *top = *width = *height = 0;
     AccessibleView v;
-    if (!view(v)) {
-        return kGone;
-    }
-    const long i = child_index(child, v);
-    if (i < 0) {
-        return E_INVALIDARG;
+    long i = 0;
+    if (const HRESULT hr = view_child(child, v, i); FAILED(hr)) {
+        return hr;
     }
     RECT client{};
     GetClientRect(hwnd_, &client);
@@ -358,12 +351,9 @@ HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* en
     }
     set_empty(end);
     AccessibleView v;
-    if (!view(v)) {
-        return kGone;
-    }
-    const long i = child_index(start, v);
-    if (i < 0) {
-        return E_INVALIDARG;
+    long i = 0;
+    if (const HRESULT hr = view_child(start, v, i); FAILED(hr)) {
+        return hr;
     }
     const long count = static_cast<long>(v.count);
     long to = 0;

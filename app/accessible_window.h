@@ -70,6 +70,9 @@ private:
     bool view(AccessibleView& out) const noexcept;
     // 0 for the object itself, 1..count for a child, -1 for anything else.
     static long child_index(const VARIANT& child, const AccessibleView& view) noexcept;
+    // The view and the child's index; the error a method returns when the window is gone or the
+    // child is not one of its own.
+    HRESULT view_child(const VARIANT& child, AccessibleView& out, long& index) const noexcept;
 
     LONG references_ = 1;
     HWND hwnd_;

@@ -35,12 +35,17 @@ void keep_pass(RecordingState& state, const PassCapture& capture) noexcept {
     ++state.passes_added;
 }
 
-bool drain_keys(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key, SoundPlayer play,
-                const PassCapture& capture) noexcept {
+struct KeyOutcome {
+    bool toggled = false;
+    bool started = false;  // a recording started in this batch (and may run on)
+};
+
+KeyOutcome drain_keys(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key, SoundPlayer play,
+                      const PassCapture& capture) noexcept {
     // pop_batch frees the slots before returning, so the keyboard thread can refill them while
     // this batch is examined from key_batch.
     const std::size_t count = ring.pop_batch(state.key_batch, kKeyBatchSize);
-    bool toggled = false;
+    KeyOutcome outcome;
     for (std::size_t i = 0; i < count; ++i) {
         const KeyEvent& event = state.key_batch[i];
         if (event.down == 0 || !matches_recording_key(recording_key, event.vkey)) continue;
@@ -51,23 +56,23 @@ bool drain_keys(RecordingState& state, KeyEventRing& ring, std::uint16_t recordi
             state.total_y = 0.0;
             state.batches.clear();
             state.start_ticks = capture.now_ticks;
-            state.started_this_step = true;
+            outcome.started = true;
             if (play != nullptr) play(kStartSound);
         } else {
             state.recording = false;
             keep_pass(state, capture);
             if (play != nullptr) play(kStopSound);
         }
-        toggled = true;
+        outcome.toggled = true;
     }
-    return toggled;
+    return outcome;
 }
 
 }  // namespace
 
 bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
                       SoundPlayer play) noexcept {
-    return drain_keys(state, ring, recording_key, play, PassCapture{});
+    return drain_keys(state, ring, recording_key, play, PassCapture{}).toggled;
 }
 
 bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
@@ -77,8 +82,7 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
 
 bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
                     SoundPlayer play, const PassCapture& capture) noexcept {
-    state.started_this_step = false;
-    const bool changed = drain_keys(state, input.key_ring, recording_key, play, capture);
+    const KeyOutcome keys = drain_keys(state, input.key_ring, recording_key, play, capture);
     // Taken at every step so movement made while idle never leaks into a later recording.
     const MouseDelta delta = input.mouse_delta.take();
     bool moved = false;
@@ -91,8 +95,8 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
     BatchStamps taken;
     input.mouse_batches.drain(
         [&taken](const BatchStamp& batch) noexcept { taken.add_batch(batch.stamp, batch.reports); });
-    if (state.recording && !state.started_this_step) state.batches.merge(taken);
-    return changed || moved;
+    if (state.recording && !keys.started) state.batches.merge(taken);
+    return keys.toggled || moved;
 }
 
 }  // namespace vantrel

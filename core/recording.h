@@ -29,7 +29,6 @@ struct RecordingState {
     // that step ran (performance-counter ticks).
     BatchStamps batches{};
     std::int64_t start_ticks = 0;
-    bool started_this_step = false;
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
 
     // Staging area for one step's key events; static storage so a step never allocates.
