@@ -1,6 +1,9 @@
 // The real vantrel.exe where the system DPI is 144 (a prefix of its own, on a 2400 x 1500
-// screen): the window opens at 1.5 times its size in pixels and keeps 1.5 times its minimum.
+// screen): the window opens at 1.5 times its size in pixels and keeps 1.5 times its minimum, and
+// tells screen readers where its items are in those pixels.
 #include "app/e2e_support.h"
+
+#include "app/e2e_screen_reader.h"
 
 namespace vantrel::e2e {
 namespace {
@@ -22,6 +25,28 @@ TEST_F(EndToEnd, at_a_system_dpi_of_144_the_client_area_starts_at_1920_by_1080_a
     ASSERT_TRUE(GetClientRect(hwnd, &client));
     EXPECT_EQ(client.right, 1920);
     EXPECT_EQ(client.bottom, 1080);
+
+    {
+        const ClientApartment apartment;
+        ASSERT_TRUE(apartment.joined());
+        const Microsoft::WRL::ComPtr<IAccessible> object = client_object(hwnd);
+        ASSERT_NE(object, nullptr);
+        const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
+        ASSERT_TRUE(geometry.has_value());
+        const PixelBox badge = to_pixels(*geometry, geometry->page.header.badge);
+        long left = 0, top = 0, width = 0, height = 0;
+        ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, child_id(1)));
+        EXPECT_NEAR(left, badge.left, 1);
+        EXPECT_NEAR(top, badge.top, 1);
+        EXPECT_NEAR(width, badge.width, 2);
+        EXPECT_NEAR(height, badge.height, 2);
+        const POINT centre = centre_of(badge);
+        VARIANT hit;
+        VariantInit(&hit);
+        ASSERT_EQ(object->accHitTest(centre.x, centre.y, &hit), S_OK);
+        EXPECT_EQ(hit.vt, VT_I4);
+        EXPECT_EQ(hit.lVal, 1);
+    }
 
     SetWindowPos(hwnd, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(GetClientRect(hwnd, &client));
