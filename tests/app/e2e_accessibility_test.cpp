@@ -164,19 +164,7 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
     // order goes from it to the X value.
     const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
     ASSERT_TRUE(geometry.has_value());
-    const PixelBox badge = to_pixels(*geometry, geometry->page.header.badge);
-    long left = 0, top = 0, width = 0, height = 0;
-    ASSERT_HRESULT_SUCCEEDED(client->accLocation(&left, &top, &width, &height, child_id(1)));
-    EXPECT_NEAR(left, badge.left, 1);
-    EXPECT_NEAR(top, badge.top, 1);
-    EXPECT_NEAR(width, badge.width, 2);
-    EXPECT_NEAR(height, badge.height, 2);
-    const POINT centre = centre_of(badge);
-    VARIANT hit;
-    VariantInit(&hit);
-    ASSERT_EQ(client->accHitTest(centre.x, centre.y, &hit), S_OK);
-    EXPECT_EQ(hit.vt, VT_I4);
-    EXPECT_EQ(hit.lVal, 1);
+    expect_child_drawn_at(*client.Get(), 1, to_pixels(*geometry, geometry->page.header.badge));
     VARIANT next;
     VariantInit(&next);
     ASSERT_EQ(client->accNavigate(NAVDIR_NEXT, child_id(1), &next), S_OK);
@@ -227,13 +215,13 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
                                           kHint,                  L"1 pass \u00b7 X -1.905 cm"};
     EXPECT_EQ(names, after) << describe(names);
     const PixelBox row = to_pixels(*geometry, geometry->page.hint_heading);
-    ASSERT_HRESULT_SUCCEEDED(client->accLocation(&left, &top, &width, &height, child_id(8)));
-    EXPECT_NEAR(left + width, row.left + row.width, 2);
-    EXPECT_NEAR(top, row.top, 1);
-    EXPECT_GT(width, 40);
-    EXPECT_GT(height, 10);
-    ASSERT_EQ(client->accHitTest(left + width / 2, top + height / 2, &hit), S_OK);
-    EXPECT_EQ(hit.lVal, 8);
+    const std::optional<PixelBox> summary = location_of(*client.Get(), 8);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_NEAR(summary->left + summary->width, row.left + row.width, 2);
+    EXPECT_NEAR(summary->top, row.top, 1);
+    EXPECT_GT(summary->width, 40);
+    EXPECT_GT(summary->height, 10);
+    EXPECT_EQ(child_at(*client.Get(), centre_of(*summary)), 8);
 
     // Mode switch: the client object is reordered and names the calibration view, which has no
     // passes and so no summary line.

@@ -33,19 +33,7 @@ TEST_F(EndToEnd, at_a_system_dpi_of_144_the_client_area_starts_at_1920_by_1080_a
         ASSERT_NE(object, nullptr);
         const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
         ASSERT_TRUE(geometry.has_value());
-        const PixelBox badge = to_pixels(*geometry, geometry->page.header.badge);
-        long left = 0, top = 0, width = 0, height = 0;
-        ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, child_id(1)));
-        EXPECT_NEAR(left, badge.left, 1);
-        EXPECT_NEAR(top, badge.top, 1);
-        EXPECT_NEAR(width, badge.width, 2);
-        EXPECT_NEAR(height, badge.height, 2);
-        const POINT centre = centre_of(badge);
-        VARIANT hit;
-        VariantInit(&hit);
-        ASSERT_EQ(object->accHitTest(centre.x, centre.y, &hit), S_OK);
-        EXPECT_EQ(hit.vt, VT_I4);
-        EXPECT_EQ(hit.lVal, 1);
+        expect_child_drawn_at(*object.Get(), 1, to_pixels(*geometry, geometry->page.header.badge));
     }
 
     SetWindowPos(hwnd, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -8,8 +8,11 @@
 #include <oleacc.h>
 #include <wrl/client.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/e2e_support.h"
 
 namespace vantrel::e2e {
 
@@ -76,6 +79,37 @@ inline std::vector<std::wstring> child_names(IAccessible& object) {
         }
     }
     return names;
+}
+
+// Where the object says a child is, in screen pixels.
+inline std::optional<PixelBox> location_of(IAccessible& object, LONG child) {
+    long left = 0, top = 0, width = 0, height = 0;
+    if (FAILED(object.accLocation(&left, &top, &width, &height, child_id(child)))) {
+        return std::nullopt;
+    }
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                    static_cast<int>(height)};
+}
+
+// The child the object finds at a screen point: 0 for itself, -1 for none.
+inline LONG child_at(IAccessible& object, POINT point) {
+    VARIANT hit;
+    VariantInit(&hit);
+    if (object.accHitTest(point.x, point.y, &hit) != S_OK || hit.vt != VT_I4) {
+        return -1;
+    }
+    return hit.lVal;
+}
+
+// The child is reported where it is drawn (to a pixel of rounding), and found at its centre.
+inline void expect_child_drawn_at(IAccessible& object, LONG child, const PixelBox& drawn) {
+    const std::optional<PixelBox> told = location_of(object, child);
+    ASSERT_TRUE(told.has_value()) << "child " << child;
+    EXPECT_NEAR(told->left, drawn.left, 1);
+    EXPECT_NEAR(told->top, drawn.top, 1);
+    EXPECT_NEAR(told->width, drawn.width, 2);
+    EXPECT_NEAR(told->height, drawn.height, 2);
+    EXPECT_EQ(child_at(object, centre_of(drawn)), child);
 }
 
 }  // namespace vantrel::e2e
