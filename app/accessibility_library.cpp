@@ -5,28 +5,19 @@
 
 namespace vantrel {
 
-namespace {
-
-template <typename Fn>
-Fn resolve(HMODULE module, const char* name) noexcept {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 HRESULT AccessibilityLibrary::load(const wchar_t* oleacc_name, const wchar_t* oleaut_name) noexcept {
     if (loaded()) {
         return S_OK;
     }
-    UniqueModule oleacc(LoadLibraryExW(oleacc_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    UniqueModule oleaut(LoadLibraryExW(oleaut_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    UniqueModule oleacc = load_system_library(oleacc_name);
+    UniqueModule oleaut = load_system_library(oleaut_name);
     if (!oleacc || !oleaut) {
-        const DWORD error = GetLastError();
-        return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
+        return last_error_hresult();
     }
-    const auto lresult = resolve<LresultFromObjectFn>(oleacc.get(), "LresultFromObject");
-    const auto from_window = resolve<AccessibleObjectFromWindowFn>(oleacc.get(), "AccessibleObjectFromWindow");
-    const auto alloc = resolve<SysAllocStringLenFn>(oleaut.get(), "SysAllocStringLen");
+    const auto lresult = resolve_export<LresultFromObjectFn>(oleacc.get(), "LresultFromObject");
+    const auto from_window =
+        resolve_export<AccessibleObjectFromWindowFn>(oleacc.get(), "AccessibleObjectFromWindow");
+    const auto alloc = resolve_export<SysAllocStringLenFn>(oleaut.get(), "SysAllocStringLen");
     if (lresult == nullptr || from_window == nullptr || alloc == nullptr) {
         return E_NOINTERFACE;
     }

@@ -5,7 +5,7 @@
 
 #include <oleacc.h>
 
-#include "render/graphics_modules.h"
+#include "render/system_library.h"
 
 namespace vantrel {
 

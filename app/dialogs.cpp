@@ -10,6 +10,7 @@
 #include "app/main_window_state.h"
 #include "app/results_window.h"
 #include "app/settings_model.h"
+#include "render/system_library.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -72,15 +73,10 @@ MainWindowState* stored_state(HWND dialog) noexcept {
 
 using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 
-// Bound once and kept for the life of the process. The program runs elevated, so the library
-// comes from the system folder only, never from beside the executable.
+// Bound once and kept loaded for the life of the process.
 SetWindowThemeFn bind_set_window_theme() noexcept {
-    const HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (uxtheme == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<SetWindowThemeFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, "SetWindowTheme")));
+    const HMODULE uxtheme = load_system_library(L"uxtheme.dll").release();
+    return uxtheme != nullptr ? resolve_export<SetWindowThemeFn>(uxtheme, "SetWindowTheme") : nullptr;
 }
 
 // Icons, the Explorer look for the dialog and its buttons and edits, and the state in DWLP_USER.

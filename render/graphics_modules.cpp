@@ -1,22 +1,9 @@
 // Run-time binding of Direct2D and DirectWrite. UI thread only.
 #include "render/graphics_modules.h"
 
+#include <utility>
+
 namespace vantrel {
-
-namespace {
-
-HRESULT last_error_hresult() noexcept {
-    const DWORD error = GetLastError();
-    return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-// Through the generic function pointer type, which converts to any other without a warning.
-template <typename Fn>
-Fn resolve(HMODULE module, const char* name) noexcept {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
 
 GraphicsModules::~GraphicsModules() { unload(); }
 
@@ -24,26 +11,24 @@ HRESULT GraphicsModules::load(const wchar_t* d2d1_name, const wchar_t* dwrite_na
     if (loaded()) {
         return S_OK;
     }
-    unload();
-    d2d1_.reset(LoadLibraryExW(d2d1_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!d2d1_) {
-        const HRESULT hr = last_error_hresult();
-        unload();
-        return hr;
+    // Kept only once both libraries and both functions are there: on failure nothing stays.
+    UniqueModule d2d1 = load_system_library(d2d1_name);
+    if (!d2d1) {
+        return last_error_hresult();
     }
-    dwrite_.reset(LoadLibraryExW(dwrite_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!dwrite_) {
-        const HRESULT hr = last_error_hresult();
-        unload();
-        return hr;
+    UniqueModule dwrite = load_system_library(dwrite_name);
+    if (!dwrite) {
+        return last_error_hresult();
     }
-    d2d1_create_factory_ = resolve<D2D1CreateFactoryFn>(d2d1_.get(), "D2D1CreateFactory");
-    dwrite_create_factory_ = resolve<DWriteCreateFactoryFn>(dwrite_.get(), "DWriteCreateFactory");
-    if (!loaded()) {
-        const HRESULT hr = last_error_hresult();
-        unload();
-        return hr;
+    const auto d2d1_create = resolve_export<D2D1CreateFactoryFn>(d2d1.get(), "D2D1CreateFactory");
+    const auto dwrite_create = resolve_export<DWriteCreateFactoryFn>(dwrite.get(), "DWriteCreateFactory");
+    if (d2d1_create == nullptr || dwrite_create == nullptr) {
+        return last_error_hresult();
     }
+    d2d1_ = std::move(d2d1);
+    dwrite_ = std::move(dwrite);
+    d2d1_create_factory_ = d2d1_create;
+    dwrite_create_factory_ = dwrite_create;
     return S_OK;
 }
 

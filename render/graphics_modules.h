@@ -6,18 +6,13 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
-#include "core/unique_handle.h"
+#include "render/system_library.h"
 
 namespace vantrel {
 
-// FreeLibrary itself cannot be a template argument: an imported function has no constant address.
-inline BOOL free_module(HMODULE module) noexcept { return FreeLibrary(module); }
-using UniqueModule = UniqueHandle<HMODULE, 0, free_module>;
-
-// The two graphics libraries, loaded from the system folder only. The program runs elevated
-// and is often started from a download folder, so a static import would let a planted
-// d2d1.dll or dwrite.dll beside the exe load with administrator rights. Must outlive every
-// object made by the factories it hands out.
+// The two graphics libraries, loaded from the system folder only: a static import would let a
+// planted d2d1.dll or dwrite.dll beside the exe load with administrator rights. Must outlive
+// every object made by the factories it hands out.
 class GraphicsModules {
 public:
     using D2D1CreateFactoryFn = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
