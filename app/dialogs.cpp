@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/dialog_logic.h"
-#include "app/main_menu.h"
 #include "app/main_window_state.h"
+#include "app/menu_commands.h"
 #include "app/results_window.h"
 #include "app/settings_model.h"
 #include "render/system_library.h"
@@ -152,13 +152,7 @@ void accept_entry(HWND dialog, const CustomDialog& kind) noexcept {
         select_entry(dialog, kind.edit_id);
         return;
     }
-    const SettingsModel next = with_custom_value(*state->settings, kind.value, *value);
-    const bool changed = next != *state->settings;
-    *state->settings = next;
-    refresh_menu_checks(*state);
-    if (changed) {
-        state->needs_redraw = true;
-    }
+    apply_settings(*state, with_custom_value(*state->settings, kind.value, *value));
     DestroyWindow(dialog);
 }
 

@@ -110,8 +110,6 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
         if (recording.passes_added != passes_before) {
             passes_changed(*state);
         }
-        // Settings change through menu commands and dialogs; the list follows them here.
-        update_results_window(*state);
     }
     return dirty;
 }

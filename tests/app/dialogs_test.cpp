@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "app/dialog_logic.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
+#include "app/menu_commands.h"
+#include "app/results_window.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
 
@@ -214,6 +218,41 @@ TEST_F(Dialogs, confirming_the_current_custom_value_refreshes_the_checks_without
         EXPECT_FALSE(state_.needs_redraw);
         EXPECT_EQ(settings_.values, custom);
     }
+}
+
+std::wstring list_cell(HWND list, int item, int column) {
+    wchar_t text[64] = {};
+    LVITEMW cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
+}
+
+// The open Results window shows its passes in the settings of the moment, whether they change
+// through the menu or through a custom dialog.
+TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
+    Pass pass;
+    pass.total_x = 800.0;  // an inch at 800 DPI
+    pass.length = 800.0;
+    state_.passes.add(pass);
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    EXPECT_EQ(list_cell(list, 0, 2), L"2.540 cm");
+
+    ASSERT_TRUE(handle_menu_command(state_, static_cast<std::uint16_t>(CMD_UNIT_FIRST + 1)));  // inch
+    EXPECT_EQ(list_cell(list, 0, 2), L"1.000 inch");
+
+    const HWND dialog = open(kCustomDpi);
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextW(dialog, IDC_CUSTOM_DPI_EDIT, L"1600");
+    press(dialog, IDOK);
+    pump_pending();
+    EXPECT_EQ(list_cell(list, 0, 2), L"0.500 inch");
 }
 
 TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {
