@@ -82,6 +82,14 @@ HRESULT AccessibleWindow::view_child(const VARIANT& child, AccessibleView& out, 
     return index < 0 ? E_INVALIDARG : S_OK;
 }
 
+HRESULT AccessibleWindow::no_text(BSTR* out, HRESULT while_live) const noexcept {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    return state() != nullptr ? while_live : kGone;
+}
+
 long AccessibleWindow::child_index(const VARIANT& child, const AccessibleView& view) noexcept {
     if (child.vt != VT_I4 || child.lVal < 0 || static_cast<std::size_t>(child.lVal) > view.count) {
         return -1;
@@ -189,19 +197,11 @@ HRESULT AccessibleWindow::get_accName(VARIANT child, BSTR* name) noexcept {
 }
 
 HRESULT AccessibleWindow::get_accValue(VARIANT, BSTR* value) noexcept {
-    if (value == nullptr) {
-        return E_POINTER;
-    }
-    *value = nullptr;
-    return state() != nullptr ? DISP_E_MEMBERNOTFOUND : kGone;
+    return no_text(value, DISP_E_MEMBERNOTFOUND);
 }
 
 HRESULT AccessibleWindow::get_accDescription(VARIANT, BSTR* description) noexcept {
-    if (description == nullptr) {
-        return E_POINTER;
-    }
-    *description = nullptr;
-    return state() != nullptr ? S_FALSE : kGone;
+    return no_text(description, S_FALSE);
 }
 
 HRESULT AccessibleWindow::get_accRole(VARIANT child, VARIANT* role) noexcept {
@@ -241,11 +241,7 @@ HRESULT AccessibleWindow::get_accState(VARIANT child, VARIANT* result) noexcept 
 }
 
 HRESULT AccessibleWindow::get_accHelp(VARIANT, BSTR* help) noexcept {
-    if (help == nullptr) {
-        return E_POINTER;
-    }
-    *help = nullptr;
-    return state() != nullptr ? S_FALSE : kGone;
+    return no_text(help, S_FALSE);
 }
 
 HRESULT AccessibleWindow::get_accHelpTopic(BSTR* file, VARIANT, long* topic) noexcept {
@@ -259,11 +255,7 @@ HRESULT AccessibleWindow::get_accHelpTopic(BSTR* file, VARIANT, long* topic) noe
 }
 
 HRESULT AccessibleWindow::get_accKeyboardShortcut(VARIANT, BSTR* shortcut) noexcept {
-    if (shortcut == nullptr) {
-        return E_POINTER;
-    }
-    *shortcut = nullptr;
-    return state() != nullptr ? S_FALSE : kGone;
+    return no_text(shortcut, S_FALSE);
 }
 
 HRESULT AccessibleWindow::get_accFocus(VARIANT* child) noexcept {
@@ -291,11 +283,7 @@ HRESULT AccessibleWindow::get_accSelection(VARIANT* children) noexcept {
 }
 
 HRESULT AccessibleWindow::get_accDefaultAction(VARIANT, BSTR* action) noexcept {
-    if (action == nullptr) {
-        return E_POINTER;
-    }
-    *action = nullptr;
-    return state() != nullptr ? S_FALSE : kGone;
+    return no_text(action, S_FALSE);
 }
 
 HRESULT AccessibleWindow::accSelect(long flags, VARIANT child) noexcept {

@@ -73,6 +73,9 @@ private:
     // The view and the child's index; the error a method returns when the window is gone or the
     // child is not one of its own.
     HRESULT view_child(const VARIANT& child, AccessibleView& out, long& index) const noexcept;
+    // For the texts the object has none of: `while_live` (S_FALSE or DISP_E_MEMBERNOTFOUND) with
+    // no string, or the error once the window is gone.
+    HRESULT no_text(BSTR* out, HRESULT while_live) const noexcept;
 
     LONG references_ = 1;
     HWND hwnd_;
