@@ -171,8 +171,7 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
     EXPECT_EQ(next.lVal, 2);
 
     // Start: the badge takes the focus and is renamed.
-    ASSERT_TRUE(xdotool("mousemove 1100 120"));
-    Sleep(300);  // the jump is taken as idle movement before the key arrives
+    ASSERT_TRUE(park_pointer(1100, 120));
     const std::size_t before_start = hook.ours().size();
     ASSERT_TRUE(xdotool("key F1"));
     const std::vector<HeardEvent> start_events{{EVENT_OBJECT_FOCUS, 1}, {EVENT_OBJECT_NAMECHANGE, 1}};

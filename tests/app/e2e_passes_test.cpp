@@ -149,14 +149,7 @@ std::optional<int> summary_ink(HWND hwnd, const std::string& name) {
 // One recording: to the start point while idle, the key, the strokes once the recording is on,
 // the key again.
 void record(HWND hwnd, const std::string& strokes) {
-    ASSERT_TRUE(xdotool("mousemove 1100 300"));
-    ASSERT_TRUE(wait_until(
-        [] {
-            POINT cursor{};
-            return GetCursorPos(&cursor) && cursor.x == 1100 && cursor.y == 300;
-        },
-        5000));
-    Sleep(300);  // the jump is taken and dropped as idle movement before the key arrives
+    ASSERT_TRUE(park_pointer(1100, 300));
     ASSERT_TRUE(xdotool("key F1"));
     ASSERT_TRUE(badge_shows(hwnd, true, "passes-recording"));
     ASSERT_TRUE(xdotool(strokes));

@@ -63,6 +63,20 @@ CalibrationCards calibration_cards(const ClientGeometry& g) {
     return {to_pixels(g, c.calibration_column.value), to_pixels(g, c.measured_column.value)};
 }
 
+// The screen where the badge and the two cards are, once no other window is in front of them.
+std::optional<Screenshot> capture_cards(HWND hwnd, const ClientGeometry& g, const CalibrationCards& cards,
+                                        const std::string& name) {
+    if (!wait_until(
+            [&] {
+                return uncovered(hwnd, {screen_point(g, g.page.badge_dot), centre_of(cards.calibration),
+                                        centre_of(cards.measured)});
+            },
+            kScreenTimeoutMs)) {
+        return std::nullopt;
+    }
+    return take_screenshot(name);
+}
+
 // The same text in both boxes reads 0 at the right shift; one glyph in seven that differs
 // already reads several hundredths.
 constexpr double kSameText = 0.02;
@@ -80,18 +94,7 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
     const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
     ASSERT_TRUE(geometry.has_value());
     const CalibrationCards cards = calibration_cards(*geometry);
-    // The screen where the badge and the two cards are, once no other window is in front.
-    auto capture = [&](const std::string& name) -> std::optional<Screenshot> {
-        if (!wait_until(
-                [&] {
-                    return uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot),
-                                            centre_of(cards.calibration), centre_of(cards.measured)});
-                },
-                kScreenTimeoutMs)) {
-            return std::nullopt;
-        }
-        return take_screenshot(name);
-    };
+    auto capture = [&](const std::string& name) { return capture_cards(hwnd, *geometry, cards, name); };
 
     // Screens are polled: a window of another test can be drawn over this one for a while.
     std::optional<Screenshot> shot;
@@ -117,14 +120,7 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
         // To the start of the stroke while idle: Wine may have put the pointer back where it last
         // knew it when the window appeared, and this jump is discarded as idle movement. The
         // stroke then stays clear of the screen's edges, where Wine would clip the motion.
-        ASSERT_TRUE(xdotool("mousemove 1100 120"));
-        ASSERT_TRUE(wait_until(
-            [] {
-                POINT cursor{};
-                return GetCursorPos(&cursor) && cursor.x == 1100 && cursor.y == 120;
-            },
-            5000));
-        Sleep(300);  // a few frame ticks: the jump is taken and dropped before the key arrives
+        ASSERT_TRUE(park_pointer(1100, 120));
 
         // From the key press on, nothing touches the window or asks for the cursor: either can
         // make Wine read the pointer.
@@ -229,17 +225,7 @@ TEST_F(EndToEnd, a_menu_entered_by_the_keyboard_during_a_recording_loses_no_coun
         const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
         ASSERT_TRUE(geometry.has_value());
         const CalibrationCards cards = calibration_cards(*geometry);
-        auto capture = [&](const std::string& name) -> std::optional<Screenshot> {
-            if (!wait_until(
-                    [&] {
-                        return uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot),
-                                                centre_of(cards.calibration), centre_of(cards.measured)});
-                    },
-                    kScreenTimeoutMs)) {
-                return std::nullopt;
-            }
-            return take_screenshot(name);
-        };
+        auto capture = [&](const std::string& name) { return capture_cards(hwnd, *geometry, cards, name); };
         // The menu keys reach the window's menu bar only while it has the keyboard.
         SetForegroundWindow(hwnd);
         ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd; }, 10000));
@@ -250,14 +236,7 @@ TEST_F(EndToEnd, a_menu_entered_by_the_keyboard_during_a_recording_loses_no_coun
         std::optional<Screenshot> shot;
         for (int attempt = 1; attempt <= 3 && !measured; ++attempt) {
             SCOPED_TRACE(attempt);
-            ASSERT_TRUE(xdotool("mousemove 1100 120"));
-            ASSERT_TRUE(wait_until(
-                [] {
-                    POINT cursor{};
-                    return GetCursorPos(&cursor) && cursor.x == 1100 && cursor.y == 120;
-                },
-                5000));
-            Sleep(300);
+            ASSERT_TRUE(park_pointer(1100, 120));
 
             ASSERT_TRUE(xdotool(c.start));
             if (*c.menu == '\0') {

@@ -245,6 +245,20 @@ bool similar(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+bool park_pointer(int x, int y) {
+    if (!xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)) ||
+        !wait_until(
+            [x, y] {
+                POINT cursor{};
+                return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+            },
+            5000)) {
+        return false;
+    }
+    Sleep(300);
+    return true;
+}
+
 std::optional<ClientGeometry> client_geometry(HWND hwnd) {
     RECT client{};
     POINT origin{0, 0};

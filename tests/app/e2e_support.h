@@ -132,6 +132,11 @@ Rgb badge_dot(const Screenshot& shot, const ClientGeometry& g);
 // since they read the screen too.
 bool uncovered(HWND hwnd, std::initializer_list<POINT> points);
 
+// Moves the pointer to (x, y) on the screen before a recording starts, waits until it is there,
+// then a few frame ticks more, so the program takes the jump as idle movement and drops it before
+// the recording key arrives. False when the pointer did not get there.
+bool park_pointer(int x, int y);
+
 // Per-application library settings of Wine for one program name (e.g. "d2d1" = "" disables that
 // library for it); removed again at the end of the scope.
 class LibraryOverrides {
