@@ -2,6 +2,7 @@
 #include "render/accessible_view.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,18 +78,36 @@ struct ViewCase {
     std::vector<ExpectedChild> children;
 };
 
+// What the two views read with the default settings before any movement.
+std::vector<ExpectedChild> idle_measurement() {
+    return {{L"Recording OFF", kBadge},
+            {L"X / HORIZONTAL, 0.000 cm", kX},
+            {L"Y / VERTICAL, 0.000 cm", kY},
+            {L"REFERENCE DPI, 800", kReferenceDpi},
+            {L"OUTPUT UNIT, cm", kUnit},
+            {L"Recording key, F1", kKey},
+            {kHintText, kHintBox}};
+}
+
+std::vector<ExpectedChild> idle_calibration() {
+    return {{L"Recording OFF", kBadge},
+            {L"CALIBRATED DPI, \u2014 DPI", kCalibratedDpi},
+            {L"CALIBRATION DISTANCE, 10.000 cm", kCalibrationDistance},
+            {L"MEASURED DISTANCE, 0.000 cm", kMeasured},
+            {L"Recording key, F1", kKey},
+            {kHintText, kHintBox}};
+}
+
+std::vector<ExpectedChild> followed_by(std::vector<ExpectedChild> children, ExpectedChild last) {
+    children.push_back(std::move(last));
+    return children;
+}
+
 std::vector<ViewCase> view_cases() {
     std::vector<ViewCase> cases;
 
     cases.push_back({"measurement, default settings", inputs(MeasureMode::measurement, 0, 0),
-                     L"Mouse Sensitivity Meter",
-                     {{L"Recording OFF", kBadge},
-                      {L"X / HORIZONTAL, 0.000 cm", kX},
-                      {L"Y / VERTICAL, 0.000 cm", kY},
-                      {L"REFERENCE DPI, 800", kReferenceDpi},
-                      {L"OUTPUT UNIT, cm", kUnit},
-                      {L"Recording key, F1", kKey},
-                      {kHintText, kHintBox}}});
+                     L"Mouse Sensitivity Meter", idle_measurement()});
 
     ViewCase running{"measurement, a recording's values", inputs(MeasureMode::measurement, 1600, -400),
                      L"Mouse Sensitivity Meter",
@@ -116,13 +135,7 @@ std::vector<ViewCase> view_cases() {
     cases.push_back(raw);
 
     cases.push_back({"calibration before any movement", inputs(MeasureMode::calibration, 0, 0),
-                     L"Mouse DPI Calibration",
-                     {{L"Recording OFF", kBadge},
-                      {L"CALIBRATED DPI, \u2014 DPI", kCalibratedDpi},
-                      {L"CALIBRATION DISTANCE, 10.000 cm", kCalibrationDistance},
-                      {L"MEASURED DISTANCE, 0.000 cm", kMeasured},
-                      {L"Recording key, F1", kKey},
-                      {kHintText, kHintBox}}});
+                     L"Mouse DPI Calibration", idle_calibration()});
 
     cases.push_back({"calibration after a 3-4-5 stroke", inputs(MeasureMode::calibration, 3000, 4000),
                      L"Mouse DPI Calibration",
@@ -147,44 +160,21 @@ std::vector<ViewCase> view_cases() {
     cases.push_back(wide);
 
     const std::wstring_view three_passes = L"3 passes \u00b7 X 30.120 \u00b1 0.121 cm";
-    ViewCase measured_passes{"measurement with the passes summary",
-                             with_summary(inputs(MeasureMode::measurement, 0, 0), three_passes),
-                             L"Mouse Sensitivity Meter",
-                             {{L"Recording OFF", kBadge},
-                              {L"X / HORIZONTAL, 0.000 cm", kX},
-                              {L"Y / VERTICAL, 0.000 cm", kY},
-                              {L"REFERENCE DPI, 800", kReferenceDpi},
-                              {L"OUTPUT UNIT, cm", kUnit},
-                              {L"Recording key, F1", kKey},
-                              {kHintText, kHintBox},
-                              {L"3 passes \u00b7 X 30.120 \u00b1 0.121 cm", kSummaryBox}}};
-    cases.push_back(measured_passes);
+    cases.push_back({"measurement with the passes summary",
+                     with_summary(inputs(MeasureMode::measurement, 0, 0), three_passes), L"Mouse Sensitivity Meter",
+                     followed_by(idle_measurement(), {std::wstring(three_passes), kSummaryBox})});
 
     // Where the frame leaves the line out, so does the reader: here a title reaching the summary.
     HintTextExtents crowded = kRoomyHint;
     crowded.title.width = 500.0f;
     cases.push_back({"a summary the hint's title would reach is neither drawn nor read",
                      with_summary(inputs(MeasureMode::measurement, 0, 0), three_passes, crowded),
-                     L"Mouse Sensitivity Meter",
-                     {{L"Recording OFF", kBadge},
-                      {L"X / HORIZONTAL, 0.000 cm", kX},
-                      {L"Y / VERTICAL, 0.000 cm", kY},
-                      {L"REFERENCE DPI, 800", kReferenceDpi},
-                      {L"OUTPUT UNIT, cm", kUnit},
-                      {L"Recording key, F1", kKey},
-                      {kHintText, kHintBox}}});
+                     L"Mouse Sensitivity Meter", idle_measurement()});
 
-    ViewCase calibrated_passes{"calibration with the passes summary",
-                               with_summary(inputs(MeasureMode::calibration, 0, 0), L"1 pass \u00b7 1598.20 DPI"),
-                               L"Mouse DPI Calibration",
-                               {{L"Recording OFF", kBadge},
-                                {L"CALIBRATED DPI, \u2014 DPI", kCalibratedDpi},
-                                {L"CALIBRATION DISTANCE, 10.000 cm", kCalibrationDistance},
-                                {L"MEASURED DISTANCE, 0.000 cm", kMeasured},
-                                {L"Recording key, F1", kKey},
-                                {kHintText, kHintBox},
-                                {L"1 pass \u00b7 1598.20 DPI", kSummaryBox}}};
-    cases.push_back(calibrated_passes);
+    cases.push_back({"calibration with the passes summary",
+                     with_summary(inputs(MeasureMode::calibration, 0, 0), L"1 pass \u00b7 1598.20 DPI"),
+                     L"Mouse DPI Calibration",
+                     followed_by(idle_calibration(), {L"1 pass \u00b7 1598.20 DPI", kSummaryBox})});
     return cases;
 }
 
