@@ -563,6 +563,8 @@ constinit InputHandoff g_loop_input;
 std::vector<std::uint32_t> g_sounds;
 void record_sound(std::uint32_t type) noexcept { g_sounds.push_back(type); }
 
+void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); }
+
 class MessageLoop : public MainWindow {
 protected:
     void SetUp() override {
@@ -575,6 +577,18 @@ protected:
         }
         g_loop_input.mouse_delta.take();
     }
+    // Runs the loop with `act` called from a thread timer every period_ms until something quits
+    // it (99 after a minute); returns its exit code.
+    int run_loop_with_timer(HWND hwnd, TIMERPROC act, UINT period_ms) {
+        const UINT_PTR timer = SetTimer(nullptr, 0, period_ms, act);
+        const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
+        const int exit_code =
+            run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
+        KillTimer(nullptr, timer);
+        KillTimer(nullptr, deadline);
+        return exit_code;
+    }
+
     StopRequest stop_;
 };
 
@@ -649,19 +663,12 @@ void CALLBACK quit_after_first_frame(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-void CALLBACK give_up(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); }
-
 TEST_F(MessageLoop, draws_a_frame_on_the_frame_timer) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     g_frame_window = hwnd;
-    const UINT_PTR check = SetTimer(nullptr, 0, 20, quit_after_first_frame);
-    const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
-    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
-    KillTimer(nullptr, check);
-    KillTimer(nullptr, deadline);
-    EXPECT_EQ(exit_code, 3);
+    EXPECT_EQ(run_loop_with_timer(hwnd, quit_after_first_frame, 20), 3);
 }
 
 TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
@@ -726,12 +733,7 @@ TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     g_modal_owner = hwnd;
     g_modal_done = false;
-    const UINT_PTR modal = SetTimer(nullptr, 0, 10, run_modal_recording);
-    const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
-    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
-    KillTimer(nullptr, modal);
-    KillTimer(nullptr, deadline);
-    EXPECT_EQ(exit_code, 5);
+    EXPECT_EQ(run_loop_with_timer(hwnd, run_modal_recording, 10), 5);
     EXPECT_TRUE(g_modal_done);
     EXPECT_FALSE(g_loop_recording.recording);
     EXPECT_EQ(g_loop_recording.total_x, 150.0);
