@@ -157,27 +157,23 @@ TEST_F(EndToEnd, f1_records_a_known_movement_and_f1_stops_with_the_value_kept) {
     }
     ASSERT_TRUE(measured) << "measured card differs from the calibration card: " << last_difference;
 
+    // Stopped, with the measured card reading the calibration card's text.
+    const auto stopped_at_ten_cm = [&](const std::string& name) {
+        return wait_until(
+            [&] {
+                shot = capture(name);
+                return shot && similar(badge_dot(*shot, *geometry), kBadgeDotIdle) &&
+                       ink_difference(*shot, cards.calibration, cards.measured) < kSameText;
+            },
+            kScreenTimeoutMs);
+    };
     ASSERT_TRUE(xdotool("key F1"));
-    EXPECT_TRUE(wait_until(
-        [&] {
-            shot = capture("recording-3-stopped");
-            return shot && similar(badge_dot(*shot, *geometry), kBadgeDotIdle) &&
-                   ink_difference(*shot, cards.calibration, cards.measured) < kSameText;
-        },
-        kScreenTimeoutMs))
-        << "after the stop the measured card reads otherwise";
+    EXPECT_TRUE(stopped_at_ten_cm("recording-3-stopped")) << "after the stop the measured card reads otherwise";
 
     // Movement after the stop is not recorded; the result stays.
     ASSERT_TRUE(xdotool("mousemove_relative -- 150 -200"));
     Sleep(500);
-    EXPECT_TRUE(wait_until(
-        [&] {
-            shot = capture("recording-4-kept");
-            return shot && similar(badge_dot(*shot, *geometry), kBadgeDotIdle) &&
-                   ink_difference(*shot, cards.calibration, cards.measured) < kSameText;
-        },
-        kScreenTimeoutMs))
-        << "movement after the stop changed the result";
+    EXPECT_TRUE(stopped_at_ten_cm("recording-4-kept")) << "movement after the stop changed the result";
 
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait_for_exit(), 0u);
