@@ -98,16 +98,15 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
     if (main_window != nullptr && IsWindow(main_window)) {
         state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
     }
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
     const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
-                              settings.values.calibration_distance_cm, now.QuadPart, parts.ticks_per_second};
+                              settings.values.calibration_distance_cm, parts.ticks_per_second};
     RecordingState& recording = *parts.recording;
-    const std::uint64_t passes_before = recording.passes_added;
+    const std::uint64_t store_before = state != nullptr ? state->passes.revision() : 0;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
     if (state != nullptr) {
         announce_accessible_changes(*state, recording);
-        if (recording.passes_added != passes_before) {
+        // A new pass, or an older one's trace dropped to make room.
+        if (state->passes.revision() != store_before) {
             passes_changed(*state);
         }
     }

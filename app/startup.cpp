@@ -21,7 +21,7 @@
 #include "app/system_sound.h"
 #include "config/config_format.h"
 #include "config/config_storage.h"
-#include "input/input_handoff.h"
+#include "input/process_input.h"
 #include "render/graphics_resources.h"
 #include "resources/resource.h"
 

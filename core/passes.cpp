@@ -86,6 +86,26 @@ bool is_vertical(double direction) noexcept {
     return std::fabs(std::fabs(direction) - 90.0) <= kAxisToleranceDegrees;
 }
 
+Pass* PassStore::find(std::uint32_t number) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+        Pass& pass = slots_[(oldest_ + i) % kCapacity];
+        if (pass.number == number) return &pass;
+    }
+    return nullptr;
+}
+
+void PassStore::trace_dropped(std::uint32_t number) noexcept {
+    if (Pass* pass = find(number)) {
+        pass->trace = TraceKeep::dropped;
+        pass->trace_samples = 0;
+    }
+    ++revision_;
+}
+
+void PassStore::append_trace(const TraceSample& sample) noexcept {
+    traces_.append(sample, [this](std::uint32_t number) noexcept { trace_dropped(number); });
+}
+
 std::uint32_t PassStore::add(const Pass& pass) noexcept {
     std::size_t slot;
     if (count_ < kCapacity) {
@@ -94,10 +114,20 @@ std::uint32_t PassStore::add(const Pass& pass) noexcept {
     } else {
         slot = oldest_;
         oldest_ = (oldest_ + 1) % kCapacity;
+        traces_.remove(slots_[slot].number);
     }
-    slots_[slot] = pass;
-    slots_[slot].number = next_number_;
-    return next_number_++;
+    const std::uint32_t number = next_number_++;
+    Pass& stored = slots_[slot];
+    stored = pass;
+    stored.number = number;
+    stored.trace = TraceKeep::none;
+    stored.trace_samples = 0;
+    if (traces_.is_open()) {
+        stored.trace_samples = static_cast<std::uint32_t>(traces_.open_trace().size());
+        stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
+    }
+    ++revision_;
+    return number;
 }
 
 const Pass& PassStore::newest(std::size_t index) const noexcept {
@@ -117,12 +147,16 @@ std::size_t PassStore::remove(std::span<const std::uint32_t> numbers) noexcept {
         const Pass& pass = slots_[(oldest_ + i) % kCapacity];
         bool selected = false;
         for (const std::uint32_t number : numbers) selected = selected || number == pass.number;
-        if (selected) continue;
+        if (selected) {
+            traces_.remove(pass.number);
+            continue;
+        }
         slots_[(oldest_ + kept) % kCapacity] = pass;
         ++kept;
     }
     const std::size_t removed = count_ - kept;
     count_ = kept;
+    if (removed != 0) ++revision_;
     return removed;
 }
 
@@ -130,6 +164,8 @@ void PassStore::clear() noexcept {
     oldest_ = 0;
     count_ = 0;
     next_number_ = 1;
+    traces_.clear();
+    ++revision_;
 }
 
 std::optional<double> SampleSummary::spread_percent() const noexcept {

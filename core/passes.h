@@ -10,6 +10,7 @@
 
 #include "core/report_rate.h"
 #include "core/settings.h"
+#include "core/trace_store.h"
 
 namespace vantrel {
 
@@ -24,6 +25,8 @@ struct Pass {
     std::uint64_t report_count = 0;
     std::optional<ReportRate> rate;
     std::int32_t calibration_distance_cm = 0;  // in force at the stop
+    TraceKeep trace = TraceKeep::none;
+    std::uint32_t trace_samples = 0;  // what the store keeps of it
 };
 
 static_assert(std::is_trivially_copyable_v<Pass>);
@@ -32,8 +35,8 @@ static_assert(std::is_trivially_copyable_v<Pass>);
 double direction_degrees(double total_x, double total_y) noexcept;
 
 // The pass a recording leaves (number 0 until stored), or nothing when both totals are zero.
-// start/stop are performance-counter ticks; batches are those taken after the start step and
-// before the stop step.
+// start/stop are the performance-counter times of the reads that found the two key presses;
+// batches are the pass's samples with movement.
 std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
@@ -50,15 +53,30 @@ double dpi_deviation_percent(const Pass& pass, std::int32_t reference_dpi) noexc
 bool is_horizontal(double direction_degrees) noexcept;
 bool is_vertical(double direction_degrees) noexcept;
 
-// The last kCapacity passes in fixed storage: adding never allocates, the oldest goes.
+// The last kCapacity passes and their traces in fixed storage: only construction allocates; the
+// oldest pass goes when a new one needs its place, the oldest traces when a new one needs room.
 class PassStore {
 public:
     static constexpr std::size_t kCapacity = 100;
+    static_assert(kCapacity <= TraceStore::kMaxTraces);
 
-    constexpr PassStore() noexcept = default;
+    explicit PassStore(std::size_t trace_capacity = TraceStore::kDefaultCapacity) noexcept
+        : traces_(trace_capacity) {}
 
-    // Stores a copy numbered after the last one; returns that number.
+    // Stores a copy numbered after the last one, with the open trace when there is one; returns
+    // that number.
     std::uint32_t add(const Pass& pass) noexcept;
+
+    // The trace of the recording in progress: open at its start, fed with each of its samples,
+    // kept by add or discarded when the recording leaves no pass.
+    void open_trace() noexcept { traces_.open(); }
+    void append_trace(const TraceSample& sample) noexcept;
+    void discard_trace() noexcept { traces_.discard_open(); }
+    std::span<const TraceSample> trace(std::uint32_t number) const noexcept { return traces_.trace(number); }
+    const TraceStore& traces() const noexcept { return traces_; }
+
+    // Moves with every change of what the store holds, a trace dropped for a newer one included.
+    std::uint64_t revision() const noexcept { return revision_; }
 
     std::size_t size() const noexcept { return count_; }
     bool empty() const noexcept { return count_ == 0; }
@@ -73,10 +91,15 @@ public:
     void clear() noexcept;
 
 private:
+    Pass* find(std::uint32_t number) noexcept;
+    void trace_dropped(std::uint32_t number) noexcept;
+
     std::array<Pass, kCapacity> slots_{};
     std::size_t oldest_ = 0;
     std::size_t count_ = 0;
     std::uint32_t next_number_ = 1;
+    std::uint64_t revision_ = 0;
+    TraceStore traces_;
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.

@@ -13,8 +13,8 @@ constinit RecordingState g_recording_state{};
 RecordingState& process_recording_state() noexcept { return g_recording_state; }
 
 bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noexcept {
-    // The keyboard reader reports only the sided modifier codes, so a generic code stands for
-    // both sides while a sided code stands only for itself.
+    // The listener reports only the sided modifier codes, so a generic code stands for both
+    // sides while a sided code stands only for itself.
     switch (recording_key) {
     case 0x10: return vkey == 0xA0 || vkey == 0xA1;  // VK_SHIFT: VK_LSHIFT, VK_RSHIFT
     case 0x11: return vkey == 0xA2 || vkey == 0xA3;  // VK_CONTROL: VK_LCONTROL, VK_RCONTROL
@@ -25,78 +25,75 @@ bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noex
 
 namespace {
 
-void keep_pass(RecordingState& state, const PassCapture& capture) noexcept {
+struct StepOutcome {
+    bool toggled = false;
+    bool moved = false;
+};
+
+void start_recording(RecordingState& state, std::int64_t ticks, const PassCapture& capture) noexcept {
+    state.recording = true;
+    state.total_x = 0.0;
+    state.total_y = 0.0;
+    state.batches.clear();
+    state.start_ticks = ticks;
+    if (capture.store != nullptr) capture.store->open_trace();
+}
+
+void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture& capture) noexcept {
+    state.recording = false;
     if (capture.store == nullptr) return;
     const std::optional<Pass> pass =
-        make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, capture.now_ticks, state.batches,
+        make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
                   capture.ticks_per_second, capture.calibration_distance_cm);
-    if (!pass) return;
+    if (!pass) {
+        capture.store->discard_trace();
+        return;
+    }
     capture.store->add(*pass);
     ++state.passes_added;
 }
 
-struct KeyOutcome {
-    bool toggled = false;
-    bool started = false;  // a recording started in this batch (and may run on)
-};
-
-KeyOutcome drain_keys(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key, SoundPlayer play,
-                      const PassCapture& capture) noexcept {
-    // pop_batch frees the slots before returning, so the keyboard thread can refill them while
-    // this batch is examined from key_batch.
-    const std::size_t count = ring.pop_batch(state.key_batch, kKeyBatchSize);
-    KeyOutcome outcome;
-    for (std::size_t i = 0; i < count; ++i) {
-        const KeyEvent& event = state.key_batch[i];
-        if (event.down == 0 || !matches_recording_key(recording_key, event.vkey)) continue;
-        // Every press toggles, even two in one batch, so each press is heard.
-        if (!state.recording) {
-            state.recording = true;
-            state.total_x = 0.0;
-            state.total_y = 0.0;
-            state.batches.clear();
-            state.start_ticks = capture.now_ticks;
-            outcome.started = true;
-            if (play != nullptr) play(kStartSound);
-        } else {
-            state.recording = false;
-            keep_pass(state, capture);
-            if (play != nullptr) play(kStopSound);
-        }
-        outcome.toggled = true;
+void count_sample(RecordingState& state, const InputEntry& sample, const PassCapture& capture,
+                  StepOutcome& outcome) noexcept {
+    state.total_x += static_cast<double>(sample.dx);
+    state.total_y += static_cast<double>(sample.dy);
+    outcome.moved = outcome.moved || sample.dx != 0 || sample.dy != 0;
+    if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
+    if (capture.store != nullptr) {
+        capture.store->append_trace(TraceSample{sample.ticks, sample.dx, sample.dy, sample.records,
+                                                sample.largest_dx, sample.largest_dy, sample.flags,
+                                                sample.device});
     }
-    return outcome;
 }
 
 }  // namespace
 
-bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
-                      SoundPlayer play) noexcept {
-    return drain_keys(state, ring, recording_key, play, PassCapture{}).toggled;
-}
-
-bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
-                    SoundPlayer play) noexcept {
-    return recording_step(state, input, recording_key, play, PassCapture{});
-}
-
-bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
-                    SoundPlayer play, const PassCapture& capture) noexcept {
-    const KeyOutcome keys = drain_keys(state, input.key_ring, recording_key, play, capture);
-    // Taken at every step so movement made while idle never leaks into a later recording.
-    const MouseDelta delta = input.mouse_delta.take();
-    bool moved = false;
-    if (state.recording) {
-        state.total_x += static_cast<double>(delta.dx);
-        state.total_y += static_cast<double>(delta.dy);
-        moved = delta.dx != 0 || delta.dy != 0;
+bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key, SoundPlayer play,
+                    const PassCapture& capture) noexcept {
+    // Lets the listener follow the presses; a store only when the key changed.
+    if (input.recording_key.load(std::memory_order_relaxed) != recording_key) {
+        input.recording_key.store(recording_key, std::memory_order_relaxed);
     }
-    // Drained at every step too, so the ring never fills while idle.
-    BatchStamps taken;
-    input.mouse_batches.drain(
-        [&taken](const BatchStamp& batch) noexcept { taken.add_batch(batch.stamp, batch.reports); });
-    if (state.recording && !keys.started) state.batches.merge(taken);
-    return keys.toggled || moved;
+    StepOutcome outcome;
+    // Drained whole at every step, also while idle, so movement made then never reaches a later
+    // recording and the ring never fills.
+    input.stream.drain([&](const InputEntry& entry) noexcept {
+        if (entry.kind == InputKind::key) {
+            if (entry.key.down == 0 || !matches_recording_key(recording_key, entry.key.vkey)) return;
+            // Every press toggles, even two in one step, so each press is heard.
+            if (!state.recording) {
+                start_recording(state, entry.ticks, capture);
+                if (play != nullptr) play(kStartSound);
+            } else {
+                stop_recording(state, entry.ticks, capture);
+                if (play != nullptr) play(kStopSound);
+            }
+            outcome.toggled = true;
+        } else if (state.recording) {
+            count_sample(state, entry, capture, outcome);
+        }
+    });
+    return outcome.toggled || outcome.moved;
 }
 
 }  // namespace vantrel

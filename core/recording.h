@@ -1,5 +1,5 @@
-// Recording state and the per-message step that starts, stops and accumulates recordings.
-// UI thread only; the step drains the hand-off record the listener threads fill.
+// Recording state and the per-message step that applies the listener's input stream in order:
+// key presses start and stop recordings, samples count while one runs. UI thread only.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,6 @@
 
 namespace vantrel {
 
-inline constexpr std::size_t kKeyBatchSize = 1024;
-
 // UI thread only. Constant-initialised (all zero at load), so the process-wide instance needs
 // no constructor ordering.
 struct RecordingState {
@@ -25,14 +23,11 @@ struct RecordingState {
     double total_x = 0.0;  // counts, summed since the current or last recording started
     double total_y = 0.0;
 
-    // The pass being recorded: the batches of the steps after the one that started it, and when
-    // that step ran (performance-counter ticks).
+    // The pass being recorded: its samples with movement, and the time of the read that found
+    // its start press (performance-counter ticks).
     BatchStamps batches{};
     std::int64_t start_ticks = 0;
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
-
-    // Staging area for one step's key events; static storage so a step never allocates.
-    KeyEvent key_batch[kKeyBatchSize]{};
 };
 
 // What a step needs to turn a stopped recording into a pass. Without a store no pass is kept.
@@ -40,8 +35,7 @@ struct PassCapture {
     PassStore* store = nullptr;
     MeasureMode mode = MeasureMode::measurement;
     std::int32_t calibration_distance_cm = 0;
-    std::int64_t now_ticks = 0;  // performance counter at this step
-    std::int64_t ticks_per_second = 0;
+    std::int64_t ticks_per_second = 0;  // of the performance counter
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
@@ -59,21 +53,12 @@ inline constexpr std::uint32_t kStopSound = 0x10;   // MB_ICONHAND
 // modifier codes 16, 17 and 18 match both sides, every other code only itself.
 bool matches_recording_key(std::uint16_t recording_key, std::uint16_t vkey) noexcept;
 
-// Pops up to kKeyBatchSize key events from the ring and toggles the recording once per press of
-// the recording key, playing the start or stop sound each time (a null player plays nothing).
-// Returns true when at least one press toggled.
-bool drain_key_events(RecordingState& state, KeyEventRing& ring, std::uint16_t recording_key,
-                      SoundPlayer play) noexcept;
-
-// Runs after every message: drains key events, then takes the pending movement and adds it to
-// the totals while recording (discarding it otherwise). Returns true when a new frame is needed.
+// Runs after every message: applies every entry the listener has queued, in stream order. Each
+// press of the recording key toggles right there, with its sound (a null player plays nothing):
+// a start clears the totals, a stop keeps them and, with a store, a pass. A sample counts when a
+// recording runs at its place in the stream, whatever happened to the UI thread meanwhile.
+// Returns true when a new frame is needed (a toggle, or movement counted).
 bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
-                    SoundPlayer play) noexcept;
-
-// The same step, storing a pass in capture.store at each stop with movement. The batches the
-// listener stamped are taken with the movement: those of the starting step are left out of the
-// pass's rate (they arrived before the key press), those of the stopping step out of the pass.
-bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t recording_key,
-                    SoundPlayer play, const PassCapture& capture) noexcept;
+                    SoundPlayer play, const PassCapture& capture = PassCapture{}) noexcept;
 
 }  // namespace vantrel

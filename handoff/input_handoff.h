@@ -1,12 +1,12 @@
-// The two hand-off structures the listener threads write and the UI thread drains, as one record.
-// Written by the listener threads, read by the UI thread; each member keeps its own rules.
+// What the listener thread hands the UI thread, as one record. Written by the listener thread,
+// read by the UI thread; each member keeps its own rules.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <type_traits>
 
-#include "handoff/batch_stamp_ring.h"
-#include "handoff/key_event_ring.h"
-#include "handoff/mouse_delta_accumulator.h"
+#include "handoff/input_stream.h"
 
 namespace vantrel {
 
@@ -15,10 +15,14 @@ struct InputHandoff {
     InputHandoff(const InputHandoff&) = delete;
     InputHandoff& operator=(const InputHandoff&) = delete;
 
-    MouseDeltaAccumulator mouse_delta;  // mouse listener adds, UI thread takes
-    KeyEventRing key_ring;              // keyboard listener pushes, UI thread pops
-    BatchStampRing mouse_batches;       // mouse listener pushes, UI thread drains
+    InputStream stream;  // listener pushes, UI thread drains
+    // The recording key as the UI thread last used it (0 until its first step). The listener
+    // follows the key's presses with it to read often only while a recording runs; nothing
+    // else rests on it, so relaxed loads and stores do.
+    std::atomic<std::uint16_t> recording_key{0};
 };
+
+static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
 // The process-wide instance is used before main and after it returns; that is only safe while
 // it needs neither a constructor nor a destructor to run.

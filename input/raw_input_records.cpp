@@ -1,7 +1,10 @@
 // Raw input record walking: movement and key changes out of a batch buffer. Listener threads.
 #include "input/raw_input_records.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/recording.h"
 
 namespace vantrel::raw_input {
 namespace {
@@ -59,15 +62,17 @@ std::optional<Record> RecordCursor::next() noexcept {
     return Record{field<std::uint32_t>(rest, kTypeOffset), rest.first(size)};
 }
 
-std::optional<MouseDelta> relative_motion(const Record& record) noexcept {
+std::optional<MouseMotion> mouse_motion(const Record& record) noexcept {
     if (record.type != kTypeMouse || record.bytes.size() < kMouseRecordSize) return std::nullopt;
-    // The other flag bits (virtual desktop, attributes changed, no coalescing) leave a relative
-    // move relative.
-    if ((field<std::uint16_t>(record.bytes, kMouseFlagsOffset) & kMouseMoveAbsolute) != 0) return std::nullopt;
     const std::int32_t dx = field<std::int32_t>(record.bytes, kMouseLastXOffset);
     const std::int32_t dy = field<std::int32_t>(record.bytes, kMouseLastYOffset);
+    // The other flag bits (virtual desktop, attributes changed, no coalescing) leave a relative
+    // move relative.
+    if ((field<std::uint16_t>(record.bytes, kMouseFlagsOffset) & kMouseMoveAbsolute) != 0) {
+        return MouseMotion{dx, dy, true};
+    }
     if (dx == 0 && dy == 0) return std::nullopt;
-    return MouseDelta{dx, dy};
+    return MouseMotion{dx, dy, false};
 }
 
 std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_down) noexcept {
@@ -87,17 +92,55 @@ std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_do
     return KeyEvent{vkey, make_code, flags, down};
 }
 
-std::uint32_t push_key_changes(std::span<const std::byte> batch, std::uint32_t count, KeyDownTable& key_is_down,
-                               KeyEventRing& ring) noexcept {
-    std::uint32_t changes = 0;
+namespace {
+
+std::uint32_t magnitude(std::int32_t value) noexcept {
+    // Through 64 bits so that -2^31 has a magnitude too.
+    const std::int64_t wide = value;
+    return static_cast<std::uint32_t>(wide < 0 ? -wide : wide);
+}
+
+}  // namespace
+
+std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
+                                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept {
+    std::uint32_t pushed = 0;
+    InputEntry run;
+    run.ticks = ticks;
+    bool run_open = false;
+    const auto close_run = [&]() noexcept {
+        if (!run_open) return;
+        stream.push_sample(run);
+        ++pushed;
+        run = InputEntry{};
+        run.ticks = ticks;
+        run_open = false;
+    };
     RecordCursor cursor(batch, count);
     while (const std::optional<Record> record = cursor.next()) {
-        if (const std::optional<KeyEvent> event = key_change(*record, key_is_down)) {
-            ring.push(*event);
-            ++changes;
+        if (const std::optional<MouseMotion> motion = mouse_motion(*record)) {
+            run_open = true;
+            if (motion->absolute) {
+                run.flags |= kSampleAbsolute;
+                continue;
+            }
+            run.dx += motion->dx;
+            run.dy += motion->dy;
+            ++run.records;
+            run.largest_dx = std::max(run.largest_dx, magnitude(motion->dx));
+            run.largest_dy = std::max(run.largest_dy, magnitude(motion->dy));
+        } else if (const std::optional<KeyEvent> event = key_change(*record, view.key_is_down)) {
+            // The movement before the key stays before it in the stream.
+            close_run();
+            stream.push_key(ticks, *event);
+            ++pushed;
+            if (event->down != 0 && matches_recording_key(recording_key, event->vkey)) {
+                view.recording = !view.recording;
+            }
         }
     }
-    return changes;
+    close_run();
+    return pushed;
 }
 
 }  // namespace vantrel::raw_input

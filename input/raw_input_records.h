@@ -1,5 +1,5 @@
 // Walks the raw input records that GetRawInputBuffer leaves in a listener's batch buffer (64-bit
-// layout) and turns them into movement and key changes. No Windows header: the offsets are
+// layout) and turns them into the ordered stream of samples and key changes. No Windows header: the offsets are
 // spelled out here and checked against the Windows structures in the Windows build. Called on
 // the listener threads; tests call it anywhere.
 #pragma once
@@ -10,8 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "handoff/key_event_ring.h"
-#include "handoff/mouse_delta_accumulator.h"
+#include "handoff/input_stream.h"
 
 namespace vantrel::raw_input {
 
@@ -65,9 +64,15 @@ private:
     std::size_t offset_ = 0;
 };
 
-// The relative movement of a mouse record, or nothing for a record that does not count: another
-// type, an absolute position, or no motion at all (button and wheel records).
-std::optional<MouseDelta> relative_motion(const Record& record) noexcept;
+struct MouseMotion {
+    std::int32_t dx;
+    std::int32_t dy;
+    bool absolute;  // a position, not a movement: never counted
+};
+
+// What a mouse record moves, or nothing for another type or a record without motion (button
+// and wheel records).
+std::optional<MouseMotion> mouse_motion(const Record& record) noexcept;
 
 // 1 when the key of that (resolved) virtual-key code was last seen down. Keyboard listener only.
 using KeyDownTable = std::array<std::uint8_t, 256>;
@@ -78,25 +83,19 @@ using KeyDownTable = std::array<std::uint8_t, 256>;
 // whether or not the caller then manages to queue the event.
 std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_down) noexcept;
 
-// Adds the movement of each counting record to `sink` (anything with add(dx, dy)), one add per
-// record so that the consumer may take part of a batch. Returns the number of adds.
-template <class Sink>
-std::uint32_t add_mouse_records(std::span<const std::byte> batch, std::uint32_t count, Sink& sink) noexcept {
-    std::uint32_t added = 0;
-    RecordCursor cursor(batch, count);
-    while (const std::optional<Record> record = cursor.next()) {
-        if (const std::optional<MouseDelta> motion = relative_motion(*record)) {
-            sink.add(motion->dx, motion->dy);
-            ++added;
-        }
-    }
-    return added;
-}
+// What the listener keeps between reads: which keys are down, and whether by its own count of
+// the recording key's presses a recording runs (it reads often only then). Listener only.
+struct ListenerView {
+    KeyDownTable key_is_down{};
+    bool recording = false;
+};
 
-// Pushes one event per change of key state onto `ring` (which drops it when full). Returns the
-// number of changes found.
-std::uint32_t push_key_changes(std::span<const std::byte> batch, std::uint32_t count, KeyDownTable& key_is_down,
-                               KeyEventRing& ring) noexcept;
+// Walks a batch in record order into `stream`: each run of mouse records that no key change
+// interrupts becomes one sample, each change of key state one key entry, all stamped with
+// `ticks`, the time of this read. Absolute records never count as movement; a run that held
+// one says so. Returns the number of entries pushed.
+std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
+                                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept;
 
 // The fetch loop of a batch reader. `fetch(buffer, &size)` behaves as
 // GetRawInputBuffer(buffer, &size, kHeaderSize): it returns the number of records it left in the
@@ -115,30 +114,17 @@ bool drain_batches(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch,
     }
 }
 
-// `stamp(reports)` runs once for every batch that held movement, after its records were added,
-// with the number of records that counted.
-template <class Fetch, class Sink, class Stamp>
-bool drain_mouse_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Sink& sink,
-                       Stamp&& stamp) noexcept {
-    return drain_batches(buffer, fetch,
-                         [&sink, &stamp](std::span<const std::byte> batch, std::uint32_t count) noexcept {
-                             const std::uint32_t added = add_mouse_records(batch, count, sink);
-                             if (added != 0) stamp(added);
-                         });
-}
-
-template <class Fetch, class Sink>
-bool drain_mouse_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Sink& sink) noexcept {
-    return drain_mouse_input(buffer, fetch, sink, [](std::uint32_t) noexcept {});
-}
-
-template <class Fetch>
-bool drain_keyboard_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, KeyDownTable& key_is_down,
-                          KeyEventRing& ring) noexcept {
-    return drain_batches(buffer, fetch,
-                         [&key_is_down, &ring](std::span<const std::byte> batch, std::uint32_t count) noexcept {
-                             push_key_changes(batch, count, key_is_down, ring);
-                         });
+// The whole reader: every fetch is one read, stamped by `now()` once it has returned records.
+template <class Fetch, class Clock>
+bool drain_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Clock&& now,
+                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept {
+    const bool ok = drain_batches(buffer, fetch,
+                                  [&](std::span<const std::byte> batch, std::uint32_t count) noexcept {
+                                      walk_input_records(batch, count, now(), recording_key, view, stream);
+                                  });
+    // Also when nothing new came: what waited for room goes as soon as there is some.
+    stream.flush();
+    return ok;
 }
 
 }  // namespace vantrel::raw_input

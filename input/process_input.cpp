@@ -1,5 +1,5 @@
 // The process-wide hand-off record. Any thread.
-#include "input/input_handoff.h"
+#include "input/process_input.h"
 
 namespace vantrel {
 
