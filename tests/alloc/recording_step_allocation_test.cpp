@@ -1,5 +1,5 @@
 // The step after every message allocates nothing: idle, while movement arrives, and while it
-// works off a backlog of key events that start and stop recordings.
+// works off a full stream of presses and samples.
 #include "core/recording.h"
 #include "support/counting_allocator.h"
 
@@ -29,6 +29,15 @@ TEST(RecordingStepAllocations, none_with_nothing_pending) {
     EXPECT_FALSE(any_dirty);
 }
 
+InputEntry sample(std::int64_t ticks, std::int64_t dx, std::int64_t dy) {
+    InputEntry e;
+    e.ticks = ticks;
+    e.dx = dx;
+    e.dy = dy;
+    e.records = 1;
+    return e;
+}
+
 TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     auto state = std::make_unique<RecordingState>();
     auto input = std::make_unique<InputHandoff>();
@@ -36,7 +45,7 @@ TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     int dirty_steps = 0;
     const std::uint64_t count = thread_allocations_during([&] {
         for (int i = 0; i < 10000; ++i) {
-            input->mouse_delta.add(3, -2);
+            input->stream.push_sample(sample(i, 3, -2));
             dirty_steps += recording_step(*state, *input, kF1, count_sound) ? 1 : 0;
         }
     });
@@ -46,53 +55,47 @@ TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     EXPECT_EQ(state->total_y, -20000.0);
 }
 
-TEST(RecordingStepAllocations, none_while_a_full_key_backlog_is_worked_off) {
+TEST(RecordingStepAllocations, none_while_a_full_stream_of_presses_and_samples_is_worked_off) {
     auto state = std::make_unique<RecordingState>();
     auto input = std::make_unique<InputHandoff>();
-    // A full ring: 2048 events, every eighth a press of the recording key, so the steps toggle
-    // the recording and play sounds on the way.
+    // A full ring, every eighth entry a press of the recording key, so the step toggles the
+    // recording and plays sounds on the way.
     int presses = 0;
-    for (std::uint16_t i = 0; i < KeyEventRing::kCapacity; ++i) {
-        const bool press = i % 8 == 0;
-        presses += press ? 1 : 0;
-        input->key_ring.push(KeyEvent{press ? kF1 : static_cast<std::uint16_t>(0x41 + i % 20), 0x3B, 0,
-                                      static_cast<std::uint16_t>(press ? 1 : i & 1)});
+    for (std::uint64_t i = 0; i < InputStream::kCapacity; ++i) {
+        if (i % 8 == 0) {
+            input->stream.push_key(static_cast<std::int64_t>(i), KeyEvent{kF1, 0x3B, 0, 1});
+            ++presses;
+        } else {
+            input->stream.push_sample(sample(static_cast<std::int64_t>(i), 1, 1));
+        }
     }
     g_sounds = 0;
-    int steps = 0;
-    const std::uint64_t count = thread_allocations_during([&] {
-        while (input->key_ring.read_index() != input->key_ring.write_index()) {
-            input->mouse_delta.add(1, 1);
-            recording_step(*state, *input, kF1, count_sound);
-            ++steps;
-        }
-    });
+    const std::uint64_t count = thread_allocations_during([&] { recording_step(*state, *input, kF1, count_sound); });
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(steps, 2) << "1024 events per step";
     EXPECT_EQ(g_sounds, presses);
 }
 
-// Recordings that stop with movement and stamped batches keep passes until the store wraps.
-TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored) {
+// Recordings that stop with movement keep passes and traces until the store wraps and the
+// trace budget drops the oldest.
+TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored_with_their_traces) {
     auto state = std::make_unique<RecordingState>();
     auto input = std::make_unique<InputHandoff>();
-    auto store = std::make_unique<PassStore>();
+    auto store = std::make_unique<PassStore>(1000);
+    const PassCapture capture{store.get(), MeasureMode::calibration, 10, 10'000'000};
     std::int64_t now = 0;
     const std::uint64_t count = thread_allocations_during([&] {
         for (int pass = 0; pass < 150; ++pass) {
-            input->key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
+            input->stream.push_key(now, KeyEvent{kF1, 0x3B, 0, 1});
+            input->stream.push_key(now, KeyEvent{kF1, 0x3B, 1, 0});
             for (int s = 0; s < 40; ++s) {
-                input->mouse_delta.add(4, 1);
-                input->mouse_batches.push(now, 2);
                 now += 100'000;  // 10 ms
-                recording_step(*state, *input, kF1, nullptr,
-                               PassCapture{store.get(), MeasureMode::calibration, 10, now, 10'000'000});
+                input->stream.push_sample(sample(now, 4, 1));
+                input->stream.push_sample(sample(now, 4, 1));
+                recording_step(*state, *input, kF1, nullptr, capture);
             }
-            input->key_ring.push(KeyEvent{kF1, 0x3B, 1, 0});
-            input->key_ring.push(KeyEvent{kF1, 0x3B, 0, 1});
-            recording_step(*state, *input, kF1, nullptr,
-                           PassCapture{store.get(), MeasureMode::calibration, 10, now, 10'000'000});
-            input->key_ring.push(KeyEvent{kF1, 0x3B, 1, 0});
+            input->stream.push_key(now, KeyEvent{kF1, 0x3B, 0, 1});
+            input->stream.push_key(now, KeyEvent{kF1, 0x3B, 1, 0});
+            recording_step(*state, *input, kF1, nullptr, capture);
         }
     });
     EXPECT_EQ(count, 0u);
@@ -100,6 +103,8 @@ TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored) {
     EXPECT_EQ(store->size(), PassStore::kCapacity);
     EXPECT_EQ(store->newest(0).number, 150u);
     EXPECT_TRUE(store->newest(0).rate.has_value());
+    EXPECT_EQ(store->newest(0).trace, TraceKeep::kept);
+    EXPECT_EQ(store->newest(99).trace, TraceKeep::dropped) << "the budget held only the newest traces";
 }
 
 }  // namespace

@@ -36,31 +36,58 @@ std::vector<std::uint32_t> sounds() {
     return std::vector<std::uint32_t>(g_sounds.calls, g_sounds.calls + g_sounds.count);
 }
 
+// One entry of a scripted stream: a sample, or a press or release of a key.
+struct Entry {
+    enum Kind { sample, press, release } kind;
+    std::int64_t a = 0;  // dx, or the key
+    std::int64_t b = 0;  // dy
+};
+Entry S(std::int64_t dx, std::int64_t dy = 0) { return Entry{Entry::sample, dx, dy}; }
+Entry P(std::int64_t key = kF1) { return Entry{Entry::press, key, 0}; }
+Entry R(std::int64_t key = kF1) { return Entry{Entry::release, key, 0}; }
+
 class RecordingStep : public ::testing::Test {
 protected:
     void SetUp() override { g_sounds = SoundLog{}; }
 
-    void press(std::uint16_t vkey) { input->key_ring.push(KeyEvent{vkey, 0x3B, 0, 1}); }
-    void release(std::uint16_t vkey) { input->key_ring.push(KeyEvent{vkey, 0x3B, 1, 0}); }
+    // Entries are stamped 1 ms apart in the order they are queued.
+    void queue(const Entry& e) {
+        now += kMillisecond;
+        switch (e.kind) {
+        case Entry::sample: sample(e.a, e.b); break;
+        case Entry::press: key(static_cast<std::uint16_t>(e.a), 1); break;
+        case Entry::release: key(static_cast<std::uint16_t>(e.a), 0); break;
+        }
+    }
+    void queue(std::initializer_list<Entry> entries) {
+        for (const Entry& e : entries) queue(e);
+    }
+    void press(std::uint16_t vkey) { queue(P(vkey)); }
+    void release(std::uint16_t vkey) { queue(R(vkey)); }
+    void sample(std::int64_t dx, std::int64_t dy, std::uint32_t records = 1) {
+        InputEntry entry;
+        entry.ticks = now;
+        entry.dx = dx;
+        entry.dy = dy;
+        entry.records = records;
+        input->stream.push_sample(entry);
+    }
+    void key(std::uint16_t vkey, std::uint16_t down) {
+        input->stream.push_key(now, KeyEvent{vkey, 0x3B, static_cast<std::uint16_t>(down != 0 ? 0 : 1), down});
+    }
     bool step(std::uint16_t key = kF1) { return recording_step(*state, *input, key, &record_sound); }
 
-    // Heap: the ring and the batch are about 16 KB and 8 KB.
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kMillisecond = kTicksPerSecond / 1000;
+    std::int64_t now = 0;
+    // Heap: the stream alone is about 400 KB.
     std::unique_ptr<RecordingState> state = std::make_unique<RecordingState>();
     std::unique_ptr<InputHandoff> input = std::make_unique<InputHandoff>();
 };
 
 using Sounds = std::vector<std::uint32_t>;
 
-TEST_F(RecordingStep, starts_idle_with_zero_totals) {
-    EXPECT_FALSE(state->recording);
-    EXPECT_EQ(state->total_x, 0.0);
-    EXPECT_EQ(state->total_y, 0.0);
-    EXPECT_EQ(input->mouse_delta.peek_word(), 0u);
-    EXPECT_EQ(input->key_ring.read_index(), 0u);
-    EXPECT_EQ(input->key_ring.write_index(), 0u);
-}
-
-TEST_F(RecordingStep, empty_ring_changes_nothing_and_only_movement_while_recording_asks_for_a_frame) {
+TEST_F(RecordingStep, an_empty_stream_changes_nothing_and_only_movement_while_recording_asks_for_a_frame) {
     EXPECT_FALSE(step());
     EXPECT_FALSE(state->recording);
 
@@ -68,9 +95,11 @@ TEST_F(RecordingStep, empty_ring_changes_nothing_and_only_movement_while_recordi
     EXPECT_FALSE(step()) << "recording without movement needs no frame";
     EXPECT_TRUE(state->recording);
 
-    input->mouse_delta.add(2, 0);
+    sample(0, 0, 0);  // a read of absolute records only: nothing moved
+    EXPECT_FALSE(step());
+    sample(2, 0);
     EXPECT_TRUE(step());
-    EXPECT_TRUE(state->recording);
+    EXPECT_EQ(state->total_x, 2.0);
     EXPECT_EQ(sounds(), Sounds{});
 }
 
@@ -84,7 +113,7 @@ TEST_F(RecordingStep, press_starts_clearing_old_totals_and_next_press_stops_keep
     EXPECT_EQ(state->total_y, 0.0);
     EXPECT_EQ(sounds(), Sounds{kStartSound});
 
-    input->mouse_delta.add(120, -35);
+    sample(120, -35);
     EXPECT_TRUE(step());
     release(kF1);
     press(kF1);
@@ -97,18 +126,88 @@ TEST_F(RecordingStep, press_starts_clearing_old_totals_and_next_press_stops_keep
     EXPECT_EQ(kStopSound, 0x10u);
 }
 
-TEST_F(RecordingStep, two_presses_in_one_batch_start_and_stop_with_both_sounds) {
-    state->total_x = 9.0;
-    state->total_y = 9.0;
-    press(kF1);
-    release(kF1);
-    press(kF1);
-    release(kF1);
-    EXPECT_TRUE(step());
-    EXPECT_FALSE(state->recording);
-    EXPECT_EQ(state->total_x, 0.0);
-    EXPECT_EQ(state->total_y, 0.0);
-    EXPECT_EQ(sounds(), (Sounds{kStartSound, kStopSound}));
+// Whatever the order of presses and samples within one step, a sample counts exactly when a
+// recording runs at its place in the stream.
+TEST_F(RecordingStep, each_press_splits_the_stream_where_it_stands) {
+    struct Case {
+        const char* what;
+        bool recording_before;
+        std::vector<Entry> entries;
+        bool recording_after;
+        double x;
+        Sounds sounds;
+    };
+    const Case cases[] = {
+        {"idle: movement before the start is not counted", false, {S(1), P(), S(2), S(4)}, true, 6.0,
+         {kStartSound}},
+        {"idle: the press is the last entry", false, {S(1), S(2), P()}, true, 0.0, {kStartSound}},
+        {"idle: the press is the first entry", false, {P(), S(3), S(5)}, true, 8.0, {kStartSound}},
+        {"idle: start and stop in one step keep only what lies between", false,
+         {S(1), P(), S(2), R(), S(4), P(), S(8)}, false, 6.0, {kStartSound, kStopSound}},
+        {"idle: two presses back to back leave zero", false, {S(9), P(), P(), S(9)}, false, 0.0,
+         {kStartSound, kStopSound}},
+        {"recording: movement after the stop is not counted", true, {S(1), S(2), P(), S(4)}, false, 3.0,
+         {kStopSound}},
+        {"recording: the stop is the first entry", true, {P(), S(7)}, false, 0.0, {kStopSound}},
+        {"recording: stop, start, stop", true, {S(1), P(), S(2), P(), S(4), P(), S(8)}, false, 4.0,
+         {kStopSound, kStartSound, kStopSound}},
+        {"recording: releases and other keys change nothing", true, {S(1), R(), P(kF2), S(2), R(kF2)}, true,
+         3.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        state = std::make_unique<RecordingState>();
+        input = std::make_unique<InputHandoff>();
+        state->recording = c.recording_before;
+        for (const Entry& e : c.entries) queue(e);
+        step();
+        EXPECT_EQ(state->recording, c.recording_after);
+        EXPECT_EQ(state->total_x, c.x);
+        EXPECT_EQ(sounds(), c.sounds);
+    }
+}
+
+// The UI thread may run a step after every read or only once after seconds of input: the result
+// is the same, because the stream, not the step, says what belongs to a recording.
+TEST_F(RecordingStep, a_step_held_back_finds_the_same_recordings_as_steps_after_every_entry) {
+    const std::vector<Entry> script = {S(5, 1),  P(), S(300, 0), S(0, -40), R(), S(-3, 2),
+                                       P(),      S(7, 7), S(1, 1), P(), R(), S(11, 0), P(), P(), S(2, 2)};
+    struct Outcome {
+        bool recording;
+        double x, y;
+        std::size_t passes;
+        double first_pass_x, first_pass_y;
+    };
+    const auto run = [&](bool step_after_every_entry) {
+        SetUp();
+        now = 0;
+        state = std::make_unique<RecordingState>();
+        input = std::make_unique<InputHandoff>();
+        auto store = std::make_unique<PassStore>(64);
+        const PassCapture capture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond};
+        for (const Entry& e : script) {
+            queue(e);
+            if (step_after_every_entry) recording_step(*state, *input, kF1, &record_sound, capture);
+        }
+        recording_step(*state, *input, kF1, &record_sound, capture);
+        return Outcome{state->recording, state->total_x, state->total_y, store->size(),
+                       store->size() != 0 ? store->newest(store->size() - 1).total_x : 0.0,
+                       store->size() != 0 ? store->newest(store->size() - 1).total_y : 0.0};
+    };
+    const Outcome eager = run(true);
+    const Outcome starved = run(false);
+    EXPECT_TRUE(eager.recording);
+    EXPECT_EQ(eager.x, 2.0);
+    EXPECT_EQ(eager.passes, 2u) << "the third recording still runs";
+    EXPECT_EQ(eager.first_pass_x, 297.0);
+    EXPECT_EQ(eager.first_pass_y, -38.0);
+    EXPECT_EQ(starved.recording, eager.recording);
+    EXPECT_EQ(starved.x, eager.x);
+    EXPECT_EQ(starved.y, eager.y);
+    EXPECT_EQ(starved.passes, eager.passes);
+    EXPECT_EQ(starved.first_pass_x, eager.first_pass_x);
+    EXPECT_EQ(starved.first_pass_y, eager.first_pass_y);
 }
 
 TEST_F(RecordingStep, held_key_toggles_once_and_its_release_never_toggles) {
@@ -127,30 +226,6 @@ TEST_F(RecordingStep, held_key_toggles_once_and_its_release_never_toggles) {
     EXPECT_EQ(sounds(), Sounds{kStartSound});
 }
 
-TEST_F(RecordingStep, backlog_of_1500_is_worked_off_as_1024_then_476) {
-    // Presses of the recording key sit at the last place of the first batch and the first place
-    // of the second; every other event is a different key.
-    for (int i = 0; i < 1500; ++i) {
-        if (i == 1023 || i == 1024) {
-            press(kF1);
-        } else {
-            press(kF2);
-        }
-    }
-    EXPECT_TRUE(step());
-    EXPECT_TRUE(state->recording);
-    EXPECT_EQ(input->key_ring.read_index(), 1024u);
-    EXPECT_EQ(sounds(), Sounds{kStartSound});
-
-    EXPECT_TRUE(step());
-    EXPECT_FALSE(state->recording);
-    EXPECT_EQ(input->key_ring.read_index(), 1500u);
-    EXPECT_EQ(sounds(), (Sounds{kStartSound, kStopSound}));
-
-    EXPECT_FALSE(step());
-    EXPECT_EQ(input->key_ring.read_index(), 1500u);
-}
-
 TEST_F(RecordingStep, modifier_codes_match_both_sides_and_sided_codes_only_their_own) {
     const struct {
         std::uint16_t recording_key;
@@ -167,72 +242,54 @@ TEST_F(RecordingStep, modifier_codes_match_both_sides_and_sided_codes_only_their
     };
     for (const auto& c : cases) {
         auto fresh = std::make_unique<RecordingState>();
-        auto ring = std::make_unique<KeyEventRing>();
-        ring->push(KeyEvent{c.vkey, 0, 0, 1});
-        const bool toggled = drain_key_events(*fresh, *ring, c.recording_key, nullptr);
+        auto handoff = std::make_unique<InputHandoff>();
+        handoff->stream.push_key(0, KeyEvent{c.vkey, 0, 0, 1});
+        const bool toggled = recording_step(*fresh, *handoff, c.recording_key, nullptr);
         EXPECT_EQ(toggled, c.toggles) << "key " << c.recording_key << " event " << c.vkey;
         EXPECT_EQ(fresh->recording, c.toggles) << "key " << c.recording_key << " event " << c.vkey;
         EXPECT_EQ(matches_recording_key(c.recording_key, c.vkey), c.toggles);
     }
 }
 
-TEST_F(RecordingStep, key_is_read_afresh_at_every_step) {
+TEST_F(RecordingStep, the_key_is_read_afresh_at_every_step_and_told_to_the_listener) {
+    EXPECT_EQ(input->recording_key.load(), 0u);
     press(kF2);
     EXPECT_FALSE(step(kF1));
+    EXPECT_EQ(input->recording_key.load(), kF1);
     press(kF2);
     EXPECT_TRUE(step(kF2));
     EXPECT_TRUE(state->recording);
-}
-
-TEST_F(RecordingStep, movement_at_the_start_step_counts_and_at_the_stop_step_is_discarded) {
-    input->mouse_delta.add(3, 4);
-    press(kF1);
-    EXPECT_TRUE(step());
-    EXPECT_EQ(state->total_x, 3.0);
-    EXPECT_EQ(state->total_y, 4.0);
-
-    input->mouse_delta.add(10, 20);
-    press(kF1);
-    EXPECT_TRUE(step());
-    EXPECT_FALSE(state->recording);
-    EXPECT_EQ(state->total_x, 3.0);
-    EXPECT_EQ(state->total_y, 4.0);
-    EXPECT_EQ(input->mouse_delta.peek_word(), 0u) << "the discarded movement is gone";
+    EXPECT_EQ(input->recording_key.load(), kF2);
 }
 
 TEST_F(RecordingStep, movement_while_idle_is_discarded_and_never_reaches_a_later_recording) {
-    input->mouse_delta.add(50, -60);
+    sample(50, -60);
     EXPECT_FALSE(step());
     EXPECT_EQ(state->total_x, 0.0);
-    EXPECT_EQ(input->mouse_delta.peek_word(), 0u);
 
     press(kF1);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, 0.0);
     EXPECT_EQ(state->total_y, 0.0);
-    input->mouse_delta.add(1, 1);
+    sample(1, 1);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, 1.0);
     EXPECT_EQ(state->total_y, 1.0);
 }
 
-TEST_F(RecordingStep, pending_movement_is_read_as_signed_and_summed_beyond_32_bits) {
+TEST_F(RecordingStep, signed_counts_are_summed_beyond_32_bits) {
     press(kF1);
     step();
-    input->mouse_delta.add(std::bit_cast<std::int32_t>(0xFFFFFFFBu), 0);
+    sample(-5, 0);
     EXPECT_TRUE(step());
     EXPECT_EQ(state->total_x, -5.0);
-    EXPECT_EQ(state->total_y, 0.0);
 
-    // The totals are doubles: two maximal pending values sum past the 32-bit range.
-    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
-    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
-    for (int i = 0; i < 2; ++i) {
-        input->mouse_delta.add(max, min);
-        EXPECT_TRUE(step());
-    }
-    EXPECT_EQ(state->total_x, -5.0 + 2.0 * max);
-    EXPECT_EQ(state->total_y, 2.0 * min);
+    const std::int64_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t min = std::numeric_limits<std::int32_t>::min();
+    for (int i = 0; i < 2; ++i) sample(max, min);
+    EXPECT_TRUE(step());
+    EXPECT_EQ(state->total_x, -5.0 + 2.0 * static_cast<double>(max));
+    EXPECT_EQ(state->total_y, 2.0 * static_cast<double>(min));
 }
 
 TEST_F(RecordingStep, null_player_still_toggles) {
@@ -245,94 +302,110 @@ TEST_F(RecordingStep, null_player_still_toggles) {
     EXPECT_EQ(sounds(), Sounds{});
 }
 
-TEST_F(RecordingStep, drain_reports_only_toggles) {
-    EXPECT_FALSE(drain_key_events(*state, input->key_ring, kF1, &record_sound)) << "empty ring";
-    release(kF1);
-    press(kF2);
-    EXPECT_FALSE(drain_key_events(*state, input->key_ring, kF1, &record_sound)) << "events but no press of the key";
-    input->mouse_delta.add(1, 0);
-    press(kF1);
-    EXPECT_TRUE(drain_key_events(*state, input->key_ring, kF1, &record_sound));
-    EXPECT_EQ(state->total_x, 0.0) << "draining keys takes no movement";
-    EXPECT_EQ(input->mouse_delta.peek_word(), 1u);
-}
-
-// Passes kept by the step, with a clock of 10 MHz that the test moves by hand.
+// Passes kept by the step, stamped by the reads of a 10 MHz clock.
 class PassCaptureStep : public RecordingStep {
 protected:
-    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
-    static constexpr std::int64_t kMillisecond = kTicksPerSecond / 1000;
-
-    bool step_at(std::int64_t now, MeasureMode mode = MeasureMode::calibration) {
-        const PassCapture capture{store.get(), mode, 20, now, kTicksPerSecond};
+    bool step_in(MeasureMode mode = MeasureMode::calibration) {
+        const PassCapture capture{store.get(), mode, 20, kTicksPerSecond};
         return recording_step(*state, *input, kF1, &record_sound, capture);
     }
-    // A batch as the mouse listener hands it over, with its movement.
-    void batch(std::int64_t stamp, std::uint32_t reports, std::int32_t dx, std::int32_t dy) {
-        input->mouse_batches.push(stamp, reports);
-        input->mouse_delta.add(dx, dy);
+    void sample_at(std::int64_t ticks, std::int64_t dx, std::int64_t dy, std::uint32_t records) {
+        now = ticks;
+        sample(dx, dy, records);
+    }
+    void press_at(std::int64_t ticks) {
+        now = ticks;
+        key(kF1, 1);
+        key(kF1, 0);
     }
 
-    std::unique_ptr<PassStore> store = std::make_unique<PassStore>();
+    std::unique_ptr<PassStore> store = std::make_unique<PassStore>(1024);
 };
 
-TEST_F(PassCaptureStep, a_recording_that_moved_becomes_one_pass_and_the_rate_starts_after_the_start_step) {
-    // Start step: its movement came before the key press; it counts in the totals only.
-    press(kF1);
-    batch(-5 * kMillisecond, 7, 5, 0);
-    step_at(0);
-    // 40 batches of 2 reports, 10 ms apart, taken over four steps.
+TEST_F(PassCaptureStep, a_recording_that_moved_becomes_one_pass_timed_by_its_presses_with_its_trace) {
+    sample_at(-5 * kMillisecond, 5, 0, 7);  // before the start press: not the pass's
+    press_at(0);
+    // 40 reads of 2 reports, 10 ms apart, taken by four steps.
     for (int s = 0; s < 4; ++s) {
-        for (int i = 1; i <= 10; ++i) batch((s * 10 + i) * 10 * kMillisecond, 2, 10, -3);
-        step_at((s + 1) * 100 * kMillisecond);
+        for (int i = 1; i <= 10; ++i) sample_at((s * 10 + i) * 10 * kMillisecond, 10, -3, 2);
+        step_in();
     }
-    // Stop step: neither its movement nor its batch belongs to the pass.
-    press(kF1);
-    batch(405 * kMillisecond, 50, 1000, 1000);
-    EXPECT_TRUE(step_at(410 * kMillisecond));
+    press_at(410 * kMillisecond);
+    sample_at(412 * kMillisecond, 1000, 1000, 50);  // after the stop press: not the pass's
+    EXPECT_TRUE(step_in());
 
     ASSERT_EQ(store->size(), 1u);
     EXPECT_EQ(state->passes_added, 1u);
     const Pass& pass = store->newest(0);
     EXPECT_EQ(pass.number, 1u);
     EXPECT_EQ(pass.mode, MeasureMode::calibration);
-    EXPECT_EQ(pass.total_x, 5.0 + 400.0);
+    EXPECT_EQ(pass.total_x, 400.0);
     EXPECT_EQ(pass.total_y, -120.0);
     EXPECT_EQ(pass.calibration_distance_cm, 20);
     EXPECT_DOUBLE_EQ(pass.duration_seconds, 0.41);
     EXPECT_EQ(pass.report_count, 80u);
     ASSERT_TRUE(pass.rate.has_value());
-    // 78 reports after the first batch over 390 ms.
+    // 78 reports after the first read over 390 ms.
     EXPECT_DOUBLE_EQ(pass.rate->hertz, 200.0);
     EXPECT_EQ(pass.rate->nearest_common_hertz, 250u);
+
+    EXPECT_EQ(pass.trace, TraceKeep::kept);
+    EXPECT_EQ(pass.trace_samples, 40u);
+    const std::span<const TraceSample> trace = store->trace(pass.number);
+    ASSERT_EQ(trace.size(), 40u);
+    EXPECT_EQ(trace.front().ticks, 10 * kMillisecond);
+    EXPECT_EQ(trace.back().ticks, 400 * kMillisecond);
+    std::int64_t x = 0, y = 0;
+    for (const TraceSample& t : trace) {
+        x += t.dx;
+        y += t.dy;
+        EXPECT_EQ(t.records, 2u);
+    }
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, -120);
 }
 
-TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_batches_while_idle_are_dropped) {
-    batch(1, 30, 0, 0);
-    step_at(1);
-    press(kF1);
-    step_at(2);
-    for (int i = 0; i < 3; ++i) step_at(3 + i);
-    press(kF1);
-    batch(9, 40, 8, 8);  // at the stop step: not part of the recording
-    step_at(10);
+TEST_F(PassCaptureStep, a_start_forgets_the_reads_of_the_recording_before) {
+    // Two passes, two seconds apart: the second one's rate must not span the pause.
+    press_at(0);
+    for (int i = 1; i <= 30; ++i) sample_at(i * 10 * kMillisecond, 1, 0, 1);
+    press_at(310 * kMillisecond);
+    step_in();
+    press_at(2310 * kMillisecond);
+    for (int i = 1; i <= 30; ++i) sample_at(2310 * kMillisecond + i * 10 * kMillisecond, 1, 0, 1);
+    press_at(2620 * kMillisecond);
+    step_in();
+
+    ASSERT_EQ(store->size(), 2u);
+    const Pass& second = store->newest(0);
+    EXPECT_EQ(second.report_count, 30u);
+    ASSERT_TRUE(second.rate.has_value());
+    EXPECT_DOUBLE_EQ(second.rate->hertz, 100.0);
+    EXPECT_EQ(second.trace_samples, 30u);
+}
+
+TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_no_trace) {
+    press_at(1);
+    sample_at(2, 0, 0, 0);  // absolute records only
+    press_at(3);
+    step_in();
     EXPECT_EQ(store->size(), 0u);
     EXPECT_EQ(state->passes_added, 0u);
-    EXPECT_EQ(state->batches.batches, 0u);
+    EXPECT_EQ(store->traces().used(), 0u);
+    EXPECT_FALSE(store->traces().is_open());
 }
 
 TEST_F(PassCaptureStep, each_stop_keeps_its_own_pass_in_the_mode_in_force) {
-    press(kF1);
-    step_at(0, MeasureMode::measurement);
-    batch(kMillisecond, 1, 3, 4);
-    step_at(2 * kMillisecond, MeasureMode::measurement);
-    press(kF1);
-    press(kF1);  // stop and start again in one step
-    step_at(3 * kMillisecond, MeasureMode::measurement);
-    batch(4 * kMillisecond, 1, -6, 0);
-    step_at(5 * kMillisecond, MeasureMode::calibration);
-    press(kF1);
-    step_at(6 * kMillisecond, MeasureMode::calibration);
+    press_at(0);
+    step_in(MeasureMode::measurement);
+    sample_at(kMillisecond, 3, 4, 1);
+    step_in(MeasureMode::measurement);
+    press_at(3 * kMillisecond);  // stop and start again in one step
+    press_at(3 * kMillisecond);
+    sample_at(4 * kMillisecond, -6, 0, 1);
+    step_in(MeasureMode::measurement);
+    press_at(6 * kMillisecond);
+    step_in(MeasureMode::calibration);
 
     ASSERT_EQ(store->size(), 2u);
     EXPECT_EQ(store->newest(1).mode, MeasureMode::measurement);
@@ -342,23 +415,21 @@ TEST_F(PassCaptureStep, each_stop_keeps_its_own_pass_in_the_mode_in_force) {
     EXPECT_EQ(store->newest(0).mode, MeasureMode::calibration);
     EXPECT_EQ(store->newest(0).total_x, -6.0);
     EXPECT_DOUBLE_EQ(store->newest(0).duration_seconds, 0.003);
+    EXPECT_EQ(store->trace(1).size(), 1u);
+    EXPECT_EQ(store->trace(2).size(), 1u);
 }
 
-TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_batches_are_still_drained) {
-    press(kF1);
-    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
-    batch(1, 5, 2, 2);
-    EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
-    press(kF1);
+TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_stream_is_still_drained) {
+    press_at(1);
+    sample_at(2, 2, 2, 5);
+    press_at(3);
     EXPECT_TRUE(recording_step(*state, *input, kF1, nullptr));
     EXPECT_EQ(state->passes_added, 0u);
-    EXPECT_EQ(state->batches.reports, 5u);
-    int left = 0;
-    input->mouse_batches.drain([&left](const BatchStamp&) noexcept { ++left; });
-    EXPECT_EQ(left, 0);
+    EXPECT_EQ(state->total_x, 2.0);
+    EXPECT_EQ(input->stream.drain([](const InputEntry&) noexcept {}), 0u);
 }
 
-// Constant initialisation is what lets the listeners start before main; this fails to compile
+// Constant initialisation is what lets the listener start before main; this fails to compile
 // if the state ever needs a dynamic initialiser.
 constinit RecordingState g_constant_initialised{};
 

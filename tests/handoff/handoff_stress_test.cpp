@@ -1,16 +1,17 @@
-// Two threads at full speed through each hand-off structure: nothing lost, duplicated,
-// reordered or torn.
-#include "handoff/batch_stamp_ring.h"
-#include "handoff/key_event_ring.h"
-#include "handoff/mouse_delta_accumulator.h"
+// Two threads at full speed through the hand-off: nothing lost, duplicated, reordered or torn.
+#include "core/recording.h"
+#include "handoff/input_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_THREAD__)
 #define VANTREL_UNDER_TSAN 1
@@ -27,11 +28,13 @@ namespace {
 // interleave the two threads plenty of times.
 #ifdef VANTREL_UNDER_TSAN
 constexpr std::uint64_t kRingEvents = 1'000'000;
-constexpr std::int64_t kAdds = 1'000'000;
+constexpr std::uint64_t kStreamSamples = 200'000;
 #else
 constexpr std::uint64_t kRingEvents = 4'000'000;
-constexpr std::int64_t kAdds = 4'000'000;
+constexpr std::uint64_t kStreamSamples = 1'000'000;
 #endif
+
+using KeyEventRing = SpscRing<KeyEvent, 2049>;
 
 // Sequence number spread over three fields, with a check value in the fourth, so a torn or
 // stale slot cannot pass for the expected event.
@@ -93,78 +96,86 @@ TEST(HandoffStress, ring_delivers_every_event_once_in_order) {
     EXPECT_EQ(ring->pop_batch(batch, 1024), 0u) << "nothing beyond the pushed events";
 }
 
-TEST(HandoffStress, accumulator_sums_match_exactly_with_concurrent_takes) {
-    MouseDeltaAccumulator acc;
-    std::atomic<bool> done{false};
+// The listener side at full speed against a UI thread that now and then stalls for milliseconds,
+// long enough for the ring to fill and the listener to fold samples and keep keys back: every
+// pass still holds exactly the movement pushed between its two presses.
+TEST(HandoffStress, stream_and_step_count_exactly_what_lies_between_the_presses) {
+    constexpr std::uint16_t kKey = 0x70;
+    // Prime, so presses land everywhere in the ring; far enough apart that a stall holds a few of
+    // them, as a user pressing the key during a long stall would.
+    constexpr std::uint64_t kSamplesPerPress = 10007;
+    auto input = std::make_unique<InputHandoff>();
+    auto state = std::make_unique<RecordingState>();
+    auto store = std::make_unique<PassStore>(4096);
+    const auto dx_of = [](std::uint64_t i) { return static_cast<std::int64_t>(i % 7) - 3; };
+    const auto dy_of = [](std::uint64_t i) { return static_cast<std::int64_t>(i % 5) * 100 - 150; };
 
-    // Known movement with a drift on each axis in opposite directions, so the low half keeps
-    // crossing zero while dy runs the other way: any carry or borrow between halves shows.
-    auto dx_of = [](std::int64_t i) { return static_cast<std::int32_t>(i % 5) - 1; };
-    auto dy_of = [](std::int64_t i) { return -static_cast<std::int32_t>(i % 3) + (i % 7 == 0 ? 2 : 0); };
-
-    std::thread producer([&] {
-        for (std::int64_t i = 0; i < kAdds; ++i) acc.add(dx_of(i), dy_of(i));
-        done.store(true, std::memory_order_release);
-    });
-
-    std::int64_t sum_x = 0;
-    std::int64_t sum_y = 0;
-    while (!done.load(std::memory_order_acquire)) {
-        const MouseDelta d = acc.take();
-        sum_x += d.dx;
-        sum_y += d.dy;
+    // What each pass must hold, worked out from the script alone.
+    std::vector<std::pair<double, double>> expected;
+    {
+        bool recording = false;
+        double x = 0, y = 0;
+        for (std::uint64_t i = 0; i < kStreamSamples; ++i) {
+            if (i % kSamplesPerPress == 0) {
+                if (recording) expected.emplace_back(x, y);
+                recording = !recording;
+                x = y = 0;
+            }
+            if (recording) {
+                x += static_cast<double>(dx_of(i));
+                y += static_cast<double>(dy_of(i));
+            }
+        }
     }
-    producer.join();
-    const MouseDelta rest = acc.take();
-    sum_x += rest.dx;
-    sum_y += rest.dy;
 
-    std::int64_t want_x = 0;
-    std::int64_t want_y = 0;
-    for (std::int64_t i = 0; i < kAdds; ++i) {
-        want_x += dx_of(i);
-        want_y += dy_of(i);
-    }
-    EXPECT_EQ(sum_x, want_x);
-    EXPECT_EQ(sum_y, want_y);
-    EXPECT_EQ(acc.peek_word(), 0u);
-}
-
-// The producer never waits: a full ring folds batches, which must still deliver every report
-// with stamps that only grow and end at the last one pushed.
-TEST(HandoffStress, batch_stamps_lose_no_report_and_stay_in_order) {
-    auto ring = std::make_unique<BatchStampRing>();
     std::atomic<bool> producer_finished{false};
-    const std::int64_t batches = static_cast<std::int64_t>(kRingEvents);
-    std::uint64_t pushed_reports = 0;
-    std::thread producer([&] {
-        for (std::int64_t i = 1; i <= batches; ++i) {
-            const auto reports = static_cast<std::uint32_t>(1 + i % 3);
-            ring->push(i, reports);
-            pushed_reports += reports;
+    std::thread listener([&] {
+        InputStream& stream = input->stream;
+        for (std::uint64_t i = 0; i < kStreamSamples; ++i) {
+            const auto ticks = static_cast<std::int64_t>(i);
+            if (i % kSamplesPerPress == 0) {
+                stream.push_key(ticks, KeyEvent{kKey, 0x3B, 0, 1});
+                stream.push_key(ticks, KeyEvent{kKey, 0x3B, 1, 0});
+            }
+            InputEntry sample;
+            sample.ticks = ticks;
+            sample.dx = dx_of(i);
+            sample.dy = dy_of(i);
+            sample.records = 1;
+            stream.push_sample(sample);
+        }
+        while (stream.backlog_size() != 0) {
+            stream.flush();
+            std::this_thread::yield();
         }
         producer_finished.store(true, std::memory_order_release);
     });
-    std::uint64_t received = 0;
-    std::int64_t last = 0;
-    std::uint64_t out_of_order = 0;
-    const auto visit = [&](const BatchStamp& entry) {
-        received += entry.reports;
-        if (entry.stamp <= last) ++out_of_order;
-        last = entry.stamp;
-    };
-    while (!producer_finished.load(std::memory_order_acquire)) {
-        if (ring->drain(visit) == 0) std::this_thread::yield();
+
+    const PassCapture capture{store.get(), MeasureMode::measurement, 0, 1'000'000};
+    std::uint64_t steps = 0;
+    for (;;) {
+        const bool finished = producer_finished.load(std::memory_order_acquire);
+        recording_step(*state, *input, kKey, nullptr, capture);
+        if (finished) break;
+        if (++steps % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    producer.join();
-    ring->drain(visit);
-    // A fold still held by the producer goes out with its next push.
-    ring->push(batches + 1, 1);
-    pushed_reports += 1;
-    ring->drain(visit);
-    EXPECT_EQ(out_of_order, 0u);
-    EXPECT_EQ(received, pushed_reports);
-    EXPECT_EQ(last, batches + 1);
+    listener.join();
+    recording_step(*state, *input, kKey, nullptr, capture);
+
+    EXPECT_EQ(input->stream.dropped_keys(), 0u);
+    ASSERT_EQ(state->passes_added, expected.size());
+    const std::size_t kept = store->size();
+    ASSERT_GT(kept, 0u);
+    std::uint64_t folded = 0;
+    for (std::size_t k = 0; k < kept; ++k) {
+        const Pass& pass = store->newest(kept - 1 - k);
+        const std::size_t index = expected.size() - kept + k;
+        EXPECT_EQ(pass.total_x, expected[index].first) << "pass " << index;
+        EXPECT_EQ(pass.total_y, expected[index].second) << "pass " << index;
+        for (const TraceSample& t : store->trace(pass.number)) folded += (t.flags & kSampleFolded) != 0;
+    }
+    // The run must have exercised the fold, or it proved nothing about it.
+    EXPECT_GT(folded, 0u) << "the UI thread never fell far enough behind";
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -17,8 +17,6 @@
 namespace vantrel {
 
 // Found by argument-dependent lookup from the containers' comparisons and from gtest.
-static bool operator==(MouseDelta a, MouseDelta b) { return a.dx == b.dx && a.dy == b.dy; }
-static void PrintTo(MouseDelta d, std::ostream* os) { *os << "(" << d.dx << ", " << d.dy << ")"; }
 static bool operator==(const KeyEvent& a, const KeyEvent& b) {
     return a.vkey == b.vkey && a.make_code == b.make_code && a.flags == b.flags && a.down == b.down;
 }
@@ -32,86 +30,142 @@ namespace {
 
 constexpr std::uint16_t kMakeCodeA = 0x1E;
 constexpr std::uint16_t kVkA = 0x41;
+constexpr std::uint16_t kF1 = 0x70;
+constexpr std::int64_t kTicks = 777;
 
 using test_support::RawInputBatch;
 
-// Records every add so that tests see each record's own add.
-struct AddLog {
-    std::vector<MouseDelta> adds;
-    void add(std::int32_t dx, std::int32_t dy) { adds.push_back({dx, dy}); }
+// What a walk hands over, in a form that compares whole: a sample or a key change.
+struct Item {
+    bool key;
+    std::int64_t dx, dy;
+    std::uint32_t records, largest_dx, largest_dy;
+    std::uint8_t flags;
+    KeyEvent event;
+    friend bool operator==(const Item& a, const Item& b) {
+        return a.key == b.key && a.dx == b.dx && a.dy == b.dy && a.records == b.records &&
+               a.largest_dx == b.largest_dx && a.largest_dy == b.largest_dy && a.flags == b.flags &&
+               a.event == b.event;
+    }
+    friend void PrintTo(const Item& i, std::ostream* os) {
+        if (i.key) {
+            *os << "key ";
+            PrintTo(i.event, os);
+        } else {
+            *os << "sample (" << i.dx << ", " << i.dy << ") records " << i.records << " largest (" << i.largest_dx
+                << ", " << i.largest_dy << ") flags " << int{i.flags};
+        }
+    }
 };
-
-std::vector<KeyEvent> pop_all(KeyEventRing& ring) {
-    std::vector<KeyEvent> events(KeyEventRing::kCapacity);
-    events.resize(ring.pop_batch(events.data(), events.size()));
-    return events;
+Item sample(std::int64_t dx, std::int64_t dy, std::uint32_t records, std::uint32_t largest_dx,
+            std::uint32_t largest_dy, std::uint8_t flags = 0) {
+    return Item{false, dx, dy, records, largest_dx, largest_dy, flags, KeyEvent{}};
+}
+Item key(std::uint16_t vkey, std::uint16_t make_code, std::uint16_t flags, std::uint16_t down) {
+    return Item{true, 0, 0, 0, 0, 0, 0, KeyEvent{vkey, make_code, flags, down}};
 }
 
-TEST(MouseRecords, counts_relative_motion_and_skips_absolute_and_motionless_records) {
+// Takes everything queued; every entry must carry the read's time.
+std::vector<Item> take(InputStream& stream, std::int64_t ticks = kTicks) {
+    std::vector<Item> items;
+    stream.drain([&](const InputEntry& e) noexcept {
+        EXPECT_EQ(e.ticks, ticks);
+        if (e.kind == InputKind::key) {
+            items.push_back(key(e.key.vkey, e.key.make_code, e.key.flags, e.key.down));
+        } else {
+            items.push_back(sample(e.dx, e.dy, e.records, e.largest_dx, e.largest_dy, e.flags));
+        }
+    });
+    return items;
+}
+
+class Walk : public ::testing::Test {
+protected:
+    std::vector<Item> walk(const RawInputBatch& batch, std::uint32_t count) {
+        walk_input_records(batch.bytes(), count, kTicks, kF1, view, *stream);
+        return take(*stream);
+    }
+    std::vector<Item> walk(const RawInputBatch& batch) { return walk(batch, batch.count()); }
+
+    ListenerView view;
+    std::unique_ptr<InputStream> stream = std::make_unique<InputStream>();
+};
+
+TEST_F(Walk, a_mouse_record_counts_when_it_moves_relatively_and_marks_its_run_when_absolute) {
     struct Case {
         const char* what;
         std::uint16_t flags;
         std::int32_t dx, dy;
         std::uint16_t button_flags;
-        bool counts;
+        std::vector<Item> expected;
     };
     const Case cases[] = {
-        {"relative move", 0x0000, 37, -11, 0, true},
-        {"horizontal only", 0x0000, -5, 0, 0, true},
-        {"vertical only", 0x0000, 0, 9, 0, true},
-        {"virtual desktop bit alone", 0x0002, 3, 4, 0, true},
-        {"attributes changed", 0x0004, -2, 1, 0, true},
-        {"no coalescing", 0x0008, 1, 1, 0, true},
-        {"move with a button", 0x0000, 6, -6, 0x0001, true},
-        {"button only", 0x0000, 0, 0, 0x0001, false},
-        {"wheel only", 0x0000, 0, 0, 0x0400, false},
-        {"absolute position", 0x0001, 30000, 20000, 0, false},
-        {"absolute on the virtual desktop", 0x0003, 65535, 65535, 0, false},
-        {"absolute with no coalescing", 0x0009, -7, 7, 0, false},
+        {"relative move", 0x0000, 37, -11, 0, {sample(37, -11, 1, 37, 11)}},
+        {"horizontal only", 0x0000, -5, 0, 0, {sample(-5, 0, 1, 5, 0)}},
+        {"vertical only", 0x0000, 0, 9, 0, {sample(0, 9, 1, 0, 9)}},
+        {"virtual desktop bit alone", 0x0002, 3, 4, 0, {sample(3, 4, 1, 3, 4)}},
+        {"attributes changed", 0x0004, -2, 1, 0, {sample(-2, 1, 1, 2, 1)}},
+        {"no coalescing", 0x0008, 1, 1, 0, {sample(1, 1, 1, 1, 1)}},
+        {"move with a button", 0x0000, 6, -6, 0x0001, {sample(6, -6, 1, 6, 6)}},
+        {"button only", 0x0000, 0, 0, 0x0001, {}},
+        {"wheel only", 0x0000, 0, 0, 0x0400, {}},
+        {"absolute position", 0x0001, 30000, 20000, 0, {sample(0, 0, 0, 0, 0, kSampleAbsolute)}},
+        {"absolute on the virtual desktop", 0x0003, 65535, 65535, 0, {sample(0, 0, 0, 0, 0, kSampleAbsolute)}},
+        {"absolute at the origin", 0x0001, 0, 0, 0, {sample(0, 0, 0, 0, 0, kSampleAbsolute)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RawInputBatch batch;
         batch.mouse(c.flags, c.dx, c.dy, c.button_flags);
-        AddLog log;
-        EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), log), c.counts ? 1u : 0u);
-        if (c.counts) {
-            EXPECT_EQ(log.adds, (std::vector<MouseDelta>{{c.dx, c.dy}}));
-        } else {
-            EXPECT_TRUE(log.adds.empty());
-        }
+        EXPECT_EQ(walk(batch), c.expected);
     }
 }
 
-TEST(MouseRecords, adds_each_counting_record_on_its_own_in_order) {
+TEST_F(Walk, a_run_of_mouse_records_is_one_sample_with_its_sums_and_its_largest_single_report) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     RawInputBatch batch;
-    batch.mouse(0, 3, 0).mouse(0, 0, 0, 0x0400, 120).mouse(0, -1, 2).mouse(1, 500, 500).mouse(0, 2147483647, -8);
-    AddLog log;
-    EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), log), 3u);
-    EXPECT_EQ(log.adds, (std::vector<MouseDelta>{{3, 0}, {-1, 2}, {2147483647, -8}}));
+    batch.mouse(0, 3, 0).mouse(0, 0, 0, 0x0400, 120).mouse(0, -127, 2).mouse(1, 500, 500).mouse(0, 2, -8);
+    EXPECT_EQ(walk(batch), (std::vector<Item>{sample(-122, -6, 3, 127, 8, kSampleAbsolute)}));
+
+    RawInputBatch extremes;
+    extremes.mouse(0, kMin, kMax).mouse(0, kMax, kMin);
+    EXPECT_EQ(walk(extremes), (std::vector<Item>{sample(-1, -1, 2, 2147483648u, 2147483648u)}))
+        << "64-bit sums, and -2^31 has a magnitude";
 }
 
-TEST(MouseRecords, steps_over_records_of_other_types_by_their_size) {
+TEST_F(Walk, key_changes_split_the_runs_and_keep_their_place_among_the_records) {
+    RawInputBatch batch;
+    batch.mouse(0, 1, 0)
+        .mouse(0, 2, 0)
+        .key(0x3B, 0, kF1)
+        .mouse(0, 4, 0)
+        .key(0x3B, 0, kF1)  // auto-repeat: no change, so no split
+        .mouse(0, 8, 0)
+        .other(2, 37)
+        .key(0x3B, kKeyBreak, kF1)
+        .key(kMakeCodeA, 0, kVkA)
+        .mouse(0, 16, 0);
+    EXPECT_EQ(walk(batch), (std::vector<Item>{sample(3, 0, 2, 2, 0), key(kF1, 0x3B, 0, 1), sample(12, 0, 2, 8, 0),
+                                              key(kF1, 0x3B, kKeyBreak, 0), key(kVkA, kMakeCodeA, 0, 1),
+                                              sample(16, 0, 1, 16, 0)}));
+}
+
+TEST_F(Walk, steps_over_records_of_other_types_by_their_size) {
     // 37 and 29 bytes are rounded up to the next record at 40 and 32 bytes; without the rounding
     // the walker would read the next header from the wrong place.
     RawInputBatch batch;
-    batch.mouse(0, 10, 20).other(2, 37).mouse(0, -4, 5).key(0x1E, 0, 0x41).other(2, 29).mouse(0, 1, 1);
-    MouseDeltaAccumulator sum;
-    EXPECT_EQ(add_mouse_records(batch.bytes(), batch.count(), sum), 3u);
-    const MouseDelta taken = sum.take();
-    EXPECT_EQ(taken.dx, 7);
-    EXPECT_EQ(taken.dy, 26);
+    batch.mouse(0, 10, 20).other(2, 37).mouse(0, -4, 5).other(2, 29).mouse(0, 1, 1);
+    EXPECT_EQ(walk(batch), (std::vector<Item>{sample(7, 26, 3, 10, 20)}));
 }
 
-TEST(MouseRecords, walks_only_the_reported_count) {
+TEST_F(Walk, walks_only_the_reported_count) {
     RawInputBatch batch;
     batch.mouse(0, 1, 0).mouse(0, 2, 0).mouse(0, 4, 0);
-    AddLog log;
-    EXPECT_EQ(add_mouse_records(batch.bytes(), 2, log), 2u);
-    EXPECT_EQ(log.adds, (std::vector<MouseDelta>{{1, 0}, {2, 0}}));
+    EXPECT_EQ(walk(batch, 2), (std::vector<Item>{sample(3, 0, 2, 2, 0)}));
 }
 
-TEST(RecordCursor, stops_at_a_record_that_does_not_fit_instead_of_reading_past_the_buffer) {
+TEST_F(Walk, stops_at_a_record_that_does_not_fit_instead_of_reading_past_the_buffer) {
     struct Case {
         const char* what;
         std::uint32_t bad_size;
@@ -125,17 +179,15 @@ TEST(RecordCursor, stops_at_a_record_that_does_not_fit_instead_of_reading_past_t
         SCOPED_TRACE(c.what);
         RawInputBatch batch;
         batch.mouse(0, 5, 5).header(kTypeMouse, c.bad_size);
-        AddLog log;
-        EXPECT_EQ(add_mouse_records(batch.bytes(), 10, log), 1u);
+        EXPECT_EQ(walk(batch, 10), (std::vector<Item>{sample(5, 5, 1, 5, 5)}));
     }
     // A count larger than what the buffer holds ends at the buffer's end.
     RawInputBatch full;
     for (std::size_t i = 0; i < kBatchBufferSize / kMouseRecordSize; ++i) full.mouse(0, 1, 0);
-    AddLog log;
-    EXPECT_EQ(add_mouse_records(full.bytes(), 1000, log), 64u);
+    EXPECT_EQ(walk(full, 1000), (std::vector<Item>{sample(64, 0, 64, 1, 0)}));
 }
 
-TEST(KeyboardRecords, resolves_each_modifier_to_its_side) {
+TEST_F(Walk, resolves_each_modifier_to_its_side) {
     struct Case {
         const char* what;
         std::uint16_t make_code, e0, vkey, resolved;
@@ -150,47 +202,26 @@ TEST(KeyboardRecords, resolves_each_modifier_to_its_side) {
         SCOPED_TRACE(c.what);
         RawInputBatch batch;
         batch.key(c.make_code, c.e0, c.vkey).key(c.make_code, static_cast<std::uint16_t>(c.e0 | kKeyBreak), c.vkey);
-        KeyDownTable keys{};
-        auto ring = std::make_unique<KeyEventRing>();
-        EXPECT_EQ(push_key_changes(batch.bytes(), batch.count(), keys, *ring), 2u);
-        const std::vector<KeyEvent> expected = {
-            {c.resolved, c.make_code, c.e0, 1},
-            {c.resolved, c.make_code, static_cast<std::uint16_t>(c.e0 | kKeyBreak), 0},
-        };
-        EXPECT_EQ(pop_all(*ring), expected);
-        EXPECT_EQ(keys[c.resolved], 0);
+        EXPECT_EQ(walk(batch), (std::vector<Item>{
+                                   key(c.resolved, c.make_code, c.e0, 1),
+                                   key(c.resolved, c.make_code, static_cast<std::uint16_t>(c.e0 | kKeyBreak), 0)}));
+        EXPECT_EQ(view.key_is_down[c.resolved], 0);
     }
 }
 
-TEST(KeyboardRecords, reports_a_held_key_once_down_and_once_up) {
-    RawInputBatch batch;
-    batch.key(kMakeCodeA, 0, kVkA);
-    for (int i = 0; i < 10; ++i) batch.key(kMakeCodeA, 0, kVkA);  // auto-repeat
-    batch.key(kMakeCodeA, kKeyBreak, kVkA);
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
-    EXPECT_EQ(push_key_changes(batch.bytes(), batch.count(), keys, *ring), 2u);
-    EXPECT_EQ(pop_all(*ring),
-              (std::vector<KeyEvent>{{kVkA, kMakeCodeA, 0, 1}, {kVkA, kMakeCodeA, kKeyBreak, 0}}));
-}
-
-TEST(KeyboardRecords, a_press_held_across_batches_is_still_one_press) {
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
+TEST_F(Walk, a_press_held_across_reads_is_still_one_press) {
     RawInputBatch first;
     first.key(0x36, 0, 0x10).key(0x36, 0, 0x10);
     RawInputBatch second;
     second.key(0x36, 0, 0x10).key(0x2A, 0, 0x10).key(0x36, kKeyBreak, 0x10);
-    push_key_changes(first.bytes(), first.count(), keys, *ring);
-    push_key_changes(second.bytes(), second.count(), keys, *ring);
+    EXPECT_EQ(walk(first), (std::vector<Item>{key(0xA1, 0x36, 0, 1)}));
     // Left Shift going down while right Shift is held is a change of its own.
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{
-                                  {0xA1, 0x36, 0, 1}, {0xA0, 0x2A, 0, 1}, {0xA1, 0x36, kKeyBreak, 0}}));
-    EXPECT_EQ(keys[0xA0], 1);
-    EXPECT_EQ(keys[0xA1], 0);
+    EXPECT_EQ(walk(second), (std::vector<Item>{key(0xA0, 0x2A, 0, 1), key(0xA1, 0x36, kKeyBreak, 0)}));
+    EXPECT_EQ(view.key_is_down[0xA0], 1);
+    EXPECT_EQ(view.key_is_down[0xA1], 0);
 }
 
-TEST(KeyboardRecords, ignores_records_that_carry_no_key_change) {
+TEST_F(Walk, ignores_keyboard_records_that_carry_no_key_change) {
     struct Case {
         const char* what;
         std::uint16_t make_code, flags, vkey;
@@ -205,43 +236,37 @@ TEST(KeyboardRecords, ignores_records_that_carry_no_key_change) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RawInputBatch batch;
-        batch.key(c.make_code, c.flags, c.vkey).other(2, 37);
-        KeyDownTable keys{};
-        auto ring = std::make_unique<KeyEventRing>();
-        EXPECT_EQ(push_key_changes(batch.bytes(), batch.count(), keys, *ring), 0u);
-        EXPECT_TRUE(pop_all(*ring).empty());
-        EXPECT_EQ(keys, KeyDownTable{});
+        batch.mouse(0, 1, 0).key(c.make_code, c.flags, c.vkey).other(2, 37).mouse(0, 2, 0);
+        EXPECT_EQ(walk(batch), (std::vector<Item>{sample(3, 0, 2, 2, 0)})) << "no split either";
+        EXPECT_EQ(view.key_is_down, KeyDownTable{});
     }
 }
 
-TEST(KeyboardRecords, steps_over_mouse_and_other_records) {
-    RawInputBatch batch;
-    batch.mouse(0, 1, 1).key(0x3B, 0, 0x70).other(2, 45).key(0x3B, kKeyBreak, 0x70);
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
-    EXPECT_EQ(push_key_changes(batch.bytes(), batch.count(), keys, *ring), 2u);
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{0x70, 0x3B, 0, 1}, {0x70, 0x3B, kKeyBreak, 0}}));
-}
-
-TEST(KeyboardRecords, a_press_dropped_by_a_full_ring_is_not_revived_by_auto_repeat) {
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
-    const KeyEvent filler{0x70, 0x3B, 0, 1};
-    for (std::uint64_t i = 0; i < KeyEventRing::kCapacity; ++i) ring->push(filler);
-
-    RawInputBatch pressed;
-    pressed.key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, 0, kVkA);
-    push_key_changes(pressed.bytes(), pressed.count(), keys, *ring);
-    EXPECT_EQ(keys[kVkA], 1) << "the lost press is still remembered";
-
-    std::vector<KeyEvent> drained(KeyEventRing::kCapacity);
-    ASSERT_EQ(ring->pop_batch(drained.data(), drained.size()), KeyEventRing::kCapacity);
-    EXPECT_TRUE(std::all_of(drained.begin(), drained.end(), [&](const KeyEvent& e) { return e == filler; }));
-
-    RawInputBatch repeated_then_released;
-    repeated_then_released.key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, 0, kVkA).key(kMakeCodeA, kKeyBreak, kVkA);
-    EXPECT_EQ(push_key_changes(repeated_then_released.bytes(), repeated_then_released.count(), keys, *ring), 1u);
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{kVkA, kMakeCodeA, kKeyBreak, 0}}));
+// The listener reads often only while a recording runs, which it knows by counting presses.
+TEST_F(Walk, the_view_counts_presses_of_the_recording_key_only) {
+    struct Case {
+        const char* what;
+        std::uint16_t make_code, flags, vkey;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"a press of the key", 0x3B, 0, kF1, true},
+        {"another key", 0x3C, 0, 0x71, false},
+        {"a modifier", 0x2A, 0, 0x10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = ListenerView{};
+        RawInputBatch batch;
+        batch.key(c.make_code, c.flags, c.vkey).key(c.make_code, c.flags, c.vkey);
+        walk(batch);
+        EXPECT_EQ(view.recording, c.toggles) << "pressed and held";
+        RawInputBatch released_and_pressed;
+        released_and_pressed.key(c.make_code, static_cast<std::uint16_t>(c.flags | kKeyBreak), c.vkey)
+            .key(c.make_code, c.flags, c.vkey);
+        walk(released_and_pressed);
+        EXPECT_FALSE(view.recording) << "a second press stops";
+    }
 }
 
 // A scripted GetRawInputBuffer: each call hands out the next batch, 0 or a failure, and records
@@ -266,56 +291,58 @@ struct ScriptedFetch {
     }
 };
 
-TEST(BatchLoop, fetches_until_the_queue_is_empty_with_the_whole_buffer_each_time) {
+TEST(BatchLoop, every_fetch_is_a_read_of_its_own_with_the_whole_buffer_each_time) {
     RawInputBatch first, second;
     first.mouse(0, 5, -5).mouse(0, 1, 1);
-    second.mouse(0, -2, 0);
+    second.mouse(0, -2, 0).key(0x3B, 0, kF1);
     ScriptedFetch fetch{{{&first, 0}, {&second, 0}, {nullptr, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
-    AddLog log;
-    EXPECT_TRUE(drain_mouse_input(buffer, fetch, log));
-    EXPECT_EQ(log.adds, (std::vector<MouseDelta>{{5, -5}, {1, 1}, {-2, 0}}));
+    ListenerView view;
+    auto stream = std::make_unique<InputStream>();
+    std::int64_t clock = 100;
+    EXPECT_TRUE(drain_input(buffer, fetch, [&clock]() noexcept { return clock++; }, kF1, view, *stream));
     EXPECT_EQ(fetch.sizes_seen, (std::vector<std::uint32_t>{3072, 3072, 3072}));
+    std::vector<std::int64_t> times;
+    stream->drain([&](const InputEntry& e) noexcept { times.push_back(e.ticks); });
+    EXPECT_EQ(times, (std::vector<std::int64_t>{100, 101, 101})) << "one time per read, none for the empty fetch";
+    EXPECT_TRUE(view.recording);
 }
 
-TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_added) {
+TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_read_and_the_key_state) {
     RawInputBatch first;
-    first.mouse(0, 7, 3).mouse(0, 0, 0, 0x0001).mouse(0, -1, 0);
+    first.mouse(0, 7, 3).mouse(0, 0, 0, 0x0001).mouse(0, -1, 0).key(0x1D, kKeyE0, 0x11);
     RawInputBatch never_read;
     never_read.mouse(0, 100, 100);
     ScriptedFetch fetch{{{&first, 0}, {nullptr, kFetchFailed}, {&never_read, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
-    MouseDeltaAccumulator sum;
-    EXPECT_FALSE(drain_mouse_input(buffer, fetch, sum));
+    ListenerView view;
+    auto stream = std::make_unique<InputStream>();
+    EXPECT_FALSE(drain_input(buffer, fetch, []() noexcept { return kTicks; }, kF1, view, *stream));
     EXPECT_EQ(fetch.sizes_seen.size(), 2u);
-    const MouseDelta taken = sum.take();
-    EXPECT_EQ(taken.dx, 6);
-    EXPECT_EQ(taken.dy, 3);
+    EXPECT_EQ(take(*stream), (std::vector<Item>{sample(6, 3, 2, 7, 3), key(0xA3, 0x1D, kKeyE0, 1)}));
+    EXPECT_EQ(view.key_is_down[0xA3], 1) << "the next wake-up goes on from the same state";
 }
 
-TEST(BatchLoop, keyboard_failure_keeps_the_queued_events_and_the_key_state) {
-    RawInputBatch first;
-    first.key(0x3B, 0, 0x70).key(0x1D, kKeyE0, 0x11);
-    ScriptedFetch fetch{{{&first, 0}, {nullptr, kFetchFailed}}, {}};
-    alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
-    EXPECT_FALSE(drain_keyboard_input(buffer, fetch, keys, *ring));
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{0x70, 0x3B, 0, 1}, {0xA3, 0x1D, kKeyE0, 1}}));
-    EXPECT_EQ(keys[0x70], 1);
-    EXPECT_EQ(keys[0xA3], 1);
+TEST(BatchLoop, a_wake_up_with_nothing_to_read_still_sends_what_waited_for_room) {
+    auto stream = std::make_unique<InputStream>();
+    InputEntry one;
+    one.records = 1;
+    one.dx = 1;
+    for (std::uint64_t i = 0; i <= InputStream::kCapacity; ++i) stream->push_sample(one);
+    ASSERT_EQ(stream->backlog_size(), 1u);
+    stream->drain([](const InputEntry&) noexcept {});
 
-    // The next wake-up goes on from the same state: a repeat is still filtered.
-    RawInputBatch later;
-    later.key(0x3B, 0, 0x70).key(0x3B, kKeyBreak, 0x70);
-    ScriptedFetch again{{{&later, 0}, {nullptr, 0}}, {}};
-    EXPECT_TRUE(drain_keyboard_input(buffer, again, keys, *ring));
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{0x70, 0x3B, kKeyBreak, 0}}));
+    ScriptedFetch nothing{{{nullptr, 0}}, {}};
+    alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
+    ListenerView view;
+    EXPECT_TRUE(drain_input(buffer, nothing, []() noexcept { return kTicks; }, kF1, view, *stream));
+    EXPECT_EQ(stream->backlog_size(), 0u);
+    EXPECT_EQ(stream->drain([](const InputEntry&) noexcept {}), 1u);
 }
 
 #if defined(_WIN32)
 // The same walk over records written through the Windows structures themselves.
-TEST(WindowsLayout, walks_records_written_through_the_windows_structures) {
+TEST_F(Walk, walks_records_written_through_the_windows_structures) {
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     auto* first = reinterpret_cast<RAWINPUT*>(buffer.data());
     first->header.dwType = RIM_TYPEMOUSE;
@@ -335,13 +362,9 @@ TEST(WindowsLayout, walks_records_written_through_the_windows_structures) {
     third->data.mouse.usFlags = MOUSE_MOVE_ABSOLUTE;
     third->data.mouse.lLastX = 9;
 
-    AddLog log;
-    EXPECT_EQ(add_mouse_records(buffer, 3, log), 1u);
-    EXPECT_EQ(log.adds, (std::vector<MouseDelta>{{-123, 456}}));
-    KeyDownTable keys{};
-    auto ring = std::make_unique<KeyEventRing>();
-    EXPECT_EQ(push_key_changes(buffer, 3, keys, *ring), 1u);
-    EXPECT_EQ(pop_all(*ring), (std::vector<KeyEvent>{{VK_RSHIFT, 0x36, RI_KEY_MAKE, 1}}));
+    walk_input_records(buffer, 3, kTicks, kF1, view, *stream);
+    EXPECT_EQ(take(*stream), (std::vector<Item>{sample(-123, 456, 1, 123, 456), key(VK_RSHIFT, 0x36, RI_KEY_MAKE, 1),
+                                                sample(0, 0, 0, 0, 0, kSampleAbsolute)}));
 }
 #endif
 

@@ -1,4 +1,5 @@
-#include "handoff/key_event_ring.h"
+// The ring under the input stream, tested with the stream's key entries at a size of its own.
+#include "handoff/spsc_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "handoff/input_stream.h"
+
 namespace vantrel {
 namespace {
+
+using KeyEventRing = SpscRing<KeyEvent, 2049>;
 
 static_assert(sizeof(KeyEvent) == 8);
 static_assert(offsetof(KeyEvent, vkey) == 0);
