@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "handoff/device_table.h"
 #include "handoff/input_stream.h"
 
 namespace vantrel {
@@ -16,6 +17,7 @@ struct InputHandoff {
     InputHandoff& operator=(const InputHandoff&) = delete;
 
     InputStream stream;  // listener pushes, UI thread drains
+    DeviceTable devices;  // listener assigns, UI thread names
     // The recording key as the UI thread last used it (0 until its first step). The listener
     // follows the key's presses with it to read often only while a recording runs; nothing
     // else rests on it, so relaxed loads and stores do.

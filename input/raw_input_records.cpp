@@ -59,7 +59,7 @@ std::optional<Record> RecordCursor::next() noexcept {
     const std::size_t end = offset_ + size;
     const std::size_t aligned = (end + kRecordAlignment - 1) & ~(kRecordAlignment - 1);
     offset_ = aligned < batch_.size() ? aligned : batch_.size();
-    return Record{field<std::uint32_t>(rest, kTypeOffset), rest.first(size)};
+    return Record{field<std::uint32_t>(rest, kTypeOffset), rest.first(size), field<std::uint64_t>(rest, kDeviceOffset)};
 }
 
 std::optional<MouseMotion> mouse_motion(const Record& record) noexcept {
@@ -102,36 +102,65 @@ std::uint32_t magnitude(std::int32_t value) noexcept {
 
 }  // namespace
 
+namespace {
+
+// The samples of one run, one per device, in the order the devices first appear in it.
+class RunSamples {
+public:
+    explicit RunSamples(std::int64_t ticks) noexcept : ticks_(ticks) {}
+
+    InputEntry& of(std::uint8_t device) noexcept {
+        if ((open_ & (1u << device)) == 0) {
+            open_ |= 1u << device;
+            order_[opened_++] = device;
+            samples_[device] = InputEntry{};
+            samples_[device].ticks = ticks_;
+            samples_[device].device = device;
+        }
+        return samples_[device];
+    }
+
+    std::uint32_t push(InputStream& stream) noexcept {
+        const std::uint32_t pushed = opened_;
+        for (std::uint8_t i = 0; i < opened_; ++i) stream.push_sample(samples_[order_[i]]);
+        open_ = 0;
+        opened_ = 0;
+        return pushed;
+    }
+
+private:
+    static constexpr std::size_t kDevices = kMaxNamedDevices + 1;
+    std::int64_t ticks_;
+    std::uint32_t open_ = 0;
+    std::uint8_t opened_ = 0;
+    std::uint8_t order_[kDevices];
+    InputEntry samples_[kDevices];  // only the opened ones are ever read
+};
+static_assert(kMaxNamedDevices + 1 <= 32);
+
+}  // namespace
+
 std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
-                                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept {
+                                 std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
+                                 InputStream& stream) noexcept {
     std::uint32_t pushed = 0;
-    InputEntry run;
-    run.ticks = ticks;
-    bool run_open = false;
-    const auto close_run = [&]() noexcept {
-        if (!run_open) return;
-        stream.push_sample(run);
-        ++pushed;
-        run = InputEntry{};
-        run.ticks = ticks;
-        run_open = false;
-    };
+    RunSamples run(ticks);
     RecordCursor cursor(batch, count);
     while (const std::optional<Record> record = cursor.next()) {
         if (const std::optional<MouseMotion> motion = mouse_motion(*record)) {
-            run_open = true;
+            InputEntry& sample = run.of(devices.index_of(record->device));
             if (motion->absolute) {
-                run.flags |= kSampleAbsolute;
+                sample.flags |= kSampleAbsolute;
                 continue;
             }
-            run.dx += motion->dx;
-            run.dy += motion->dy;
-            ++run.records;
-            run.largest_dx = std::max(run.largest_dx, magnitude(motion->dx));
-            run.largest_dy = std::max(run.largest_dy, magnitude(motion->dy));
+            sample.dx += motion->dx;
+            sample.dy += motion->dy;
+            ++sample.records;
+            sample.largest_dx = std::max(sample.largest_dx, magnitude(motion->dx));
+            sample.largest_dy = std::max(sample.largest_dy, magnitude(motion->dy));
         } else if (const std::optional<KeyEvent> event = key_change(*record, view.key_is_down)) {
             // The movement before the key stays before it in the stream.
-            close_run();
+            pushed += run.push(stream);
             stream.push_key(ticks, *event);
             ++pushed;
             if (event->down != 0 && matches_recording_key(recording_key, event->vkey)) {
@@ -139,7 +168,7 @@ std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t
             }
         }
     }
-    close_run();
+    pushed += run.push(stream);
     return pushed;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "handoff/device_table.h"
 #include "handoff/input_stream.h"
 
 namespace vantrel::raw_input {
@@ -23,6 +24,7 @@ inline constexpr std::uint32_t kFetchFailed = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kHeaderSize = 24;
 inline constexpr std::size_t kTypeOffset = 0;
 inline constexpr std::size_t kSizeOffset = 4;
+inline constexpr std::size_t kDeviceOffset = 8;
 inline constexpr std::uint32_t kTypeMouse = 0;     // RIM_TYPEMOUSE
 inline constexpr std::uint32_t kTypeKeyboard = 1;  // RIM_TYPEKEYBOARD
 // Records start on 8-byte boundaries (NEXTRAWINPUTBLOCK in a 64-bit process).
@@ -43,10 +45,11 @@ inline constexpr std::size_t kKeyVKeyOffset = 30;      // VKey
 inline constexpr std::uint16_t kKeyBreak = 0x01;       // RI_KEY_BREAK
 inline constexpr std::uint16_t kKeyE0 = 0x02;          // RI_KEY_E0
 
-// One record of a batch: its type and its dwSize bytes, header included.
+// One record of a batch: its type, its device handle and its dwSize bytes, header included.
 struct Record {
     std::uint32_t type;
     std::span<const std::byte> bytes;
+    std::uint64_t device;
 };
 
 // Steps through the first `count` records of a batch. Stops early, rather than read outside the
@@ -91,11 +94,13 @@ struct ListenerView {
 };
 
 // Walks a batch in record order into `stream`: each run of mouse records that no key change
-// interrupts becomes one sample, each change of key state one key entry, all stamped with
-// `ticks`, the time of this read. Absolute records never count as movement; a run that held
-// one says so. Returns the number of entries pushed.
+// interrupts becomes one sample per device (in the order the devices first appear in it), each
+// change of key state one key entry, all stamped with `ticks`, the time of this read. Device
+// handles become indexes of `devices`. Absolute records never count as movement; a sample whose
+// records held one says so. Returns the number of entries pushed.
 std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
-                                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept;
+                                 std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
+                                 InputStream& stream) noexcept;
 
 // The fetch loop of a batch reader. `fetch(buffer, &size)` behaves as
 // GetRawInputBuffer(buffer, &size, kHeaderSize): it returns the number of records it left in the
@@ -117,10 +122,12 @@ bool drain_batches(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch,
 // The whole reader: every fetch is one read, stamped by `now()` once it has returned records.
 template <class Fetch, class Clock>
 bool drain_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Clock&& now,
-                 std::uint16_t recording_key, ListenerView& view, InputStream& stream) noexcept {
+                 std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
+                 InputStream& stream) noexcept {
     const bool ok = drain_batches(buffer, fetch,
                                   [&](std::span<const std::byte> batch, std::uint32_t count) noexcept {
-                                      walk_input_records(batch, count, now(), recording_key, view, stream);
+                                      walk_input_records(batch, count, now(), recording_key, view, devices,
+                                                         stream);
                                   });
     // Also when nothing new came: what waited for room goes as soon as there is some.
     stream.flush();

@@ -35,6 +35,7 @@ TEST(RecordWalkAllocations, none_in_the_batch_loop_even_while_the_stream_folds) 
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     auto stream = std::make_unique<InputStream>();
     ListenerView view;
+    DeviceTable devices;
     // Enough reads to fill the ring and send the rest through the backlog.
     constexpr int kReads = 2000;
     int fetches = 0;
@@ -47,7 +48,7 @@ TEST(RecordWalkAllocations, none_in_the_batch_loop_even_while_the_stream_folds) 
     bool ok = true;
     const std::uint64_t count = thread_allocations_during([&] {
         for (int read = 0; read < kReads; ++read) {
-            ok = drain_input(buffer, fetch, [&clock]() noexcept { return ++clock; }, 0x70, view, *stream) && ok;
+            ok = drain_input(buffer, fetch, [&clock]() noexcept { return ++clock; }, 0x70, view, devices, *stream) && ok;
         }
     });
     EXPECT_EQ(count, 0u);

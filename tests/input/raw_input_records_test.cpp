@@ -41,11 +41,12 @@ struct Item {
     std::int64_t dx, dy;
     std::uint32_t records, largest_dx, largest_dy;
     std::uint8_t flags;
+    std::uint8_t device;
     KeyEvent event;
     friend bool operator==(const Item& a, const Item& b) {
         return a.key == b.key && a.dx == b.dx && a.dy == b.dy && a.records == b.records &&
                a.largest_dx == b.largest_dx && a.largest_dy == b.largest_dy && a.flags == b.flags &&
-               a.event == b.event;
+               a.device == b.device && a.event == b.event;
     }
     friend void PrintTo(const Item& i, std::ostream* os) {
         if (i.key) {
@@ -53,16 +54,16 @@ struct Item {
             PrintTo(i.event, os);
         } else {
             *os << "sample (" << i.dx << ", " << i.dy << ") records " << i.records << " largest (" << i.largest_dx
-                << ", " << i.largest_dy << ") flags " << int{i.flags};
+                << ", " << i.largest_dy << ") flags " << int{i.flags} << " device " << int{i.device};
         }
     }
 };
 Item sample(std::int64_t dx, std::int64_t dy, std::uint32_t records, std::uint32_t largest_dx,
-            std::uint32_t largest_dy, std::uint8_t flags = 0) {
-    return Item{false, dx, dy, records, largest_dx, largest_dy, flags, KeyEvent{}};
+            std::uint32_t largest_dy, std::uint8_t flags = 0, std::uint8_t device = 0) {
+    return Item{false, dx, dy, records, largest_dx, largest_dy, flags, device, KeyEvent{}};
 }
 Item key(std::uint16_t vkey, std::uint16_t make_code, std::uint16_t flags, std::uint16_t down) {
-    return Item{true, 0, 0, 0, 0, 0, 0, KeyEvent{vkey, make_code, flags, down}};
+    return Item{true, 0, 0, 0, 0, 0, 0, 0, KeyEvent{vkey, make_code, flags, down}};
 }
 
 // Takes everything queued; every entry must carry the read's time.
@@ -73,7 +74,7 @@ std::vector<Item> take(InputStream& stream, std::int64_t ticks = kTicks) {
         if (e.kind == InputKind::key) {
             items.push_back(key(e.key.vkey, e.key.make_code, e.key.flags, e.key.down));
         } else {
-            items.push_back(sample(e.dx, e.dy, e.records, e.largest_dx, e.largest_dy, e.flags));
+            items.push_back(sample(e.dx, e.dy, e.records, e.largest_dx, e.largest_dy, e.flags, e.device));
         }
     });
     return items;
@@ -82,12 +83,13 @@ std::vector<Item> take(InputStream& stream, std::int64_t ticks = kTicks) {
 class Walk : public ::testing::Test {
 protected:
     std::vector<Item> walk(const RawInputBatch& batch, std::uint32_t count) {
-        walk_input_records(batch.bytes(), count, kTicks, kF1, view, *stream);
+        walk_input_records(batch.bytes(), count, kTicks, kF1, view, *devices, *stream);
         return take(*stream);
     }
     std::vector<Item> walk(const RawInputBatch& batch) { return walk(batch, batch.count()); }
 
     ListenerView view;
+    std::unique_ptr<DeviceTable> devices = std::make_unique<DeviceTable>();
     std::unique_ptr<InputStream> stream = std::make_unique<InputStream>();
 };
 
@@ -149,6 +151,31 @@ TEST_F(Walk, key_changes_split_the_runs_and_keep_their_place_among_the_records) 
     EXPECT_EQ(walk(batch), (std::vector<Item>{sample(3, 0, 2, 2, 0), key(kF1, 0x3B, 0, 1), sample(12, 0, 2, 8, 0),
                                               key(kF1, 0x3B, kKeyBreak, 0), key(kVkA, kMakeCodeA, 0, 1),
                                               sample(16, 0, 1, 16, 0)}));
+}
+
+TEST_F(Walk, a_run_with_records_of_several_devices_becomes_one_sample_per_device) {
+    constexpr std::uint64_t kMouse = 0x10003, kTouchpad = 0x10005, kInjected = 0;
+    RawInputBatch batch;
+    batch.from(kTouchpad).mouse(0, 1, 0).from(kMouse).mouse(0, 10, 0).from(kTouchpad).mouse(1, 30000, 0)
+        .from(kMouse).mouse(0, 20, -2).key(0x3B, 0, kF1).from(kInjected).mouse(0, 5, 5).from(kMouse).mouse(0, 7, 0);
+    EXPECT_EQ(walk(batch), (std::vector<Item>{sample(1, 0, 1, 1, 0, kSampleAbsolute, 0), sample(30, -2, 2, 20, 2, 0, 1),
+                                              key(kF1, 0x3B, 0, 1), sample(5, 5, 1, 5, 5, 0, 2),
+                                              sample(7, 0, 1, 7, 0, 0, 1)}));
+    EXPECT_EQ(devices->count(), 3u);
+    EXPECT_EQ(devices->handle(0), kTouchpad);
+    EXPECT_EQ(devices->handle(1), kMouse);
+    EXPECT_EQ(devices->handle(2), kInjected) << "software's input has a device of its own";
+}
+
+TEST_F(Walk, devices_after_the_eighth_share_one_index) {
+    RawInputBatch batch;
+    for (std::uint64_t handle = 1; handle <= 10; ++handle) batch.from(handle * 16).mouse(0, 1, 0);
+    batch.from(16).mouse(0, 1, 0);
+    std::vector<Item> expected;
+    for (std::uint8_t i = 0; i < kMaxNamedDevices; ++i) expected.push_back(sample(i == 0 ? 2 : 1, 0, i == 0 ? 2 : 1, 1, 0, 0, i));
+    expected.push_back(sample(2, 0, 2, 1, 0, 0, kOtherDevices));
+    EXPECT_EQ(walk(batch), expected);
+    EXPECT_EQ(devices->count(), kMaxNamedDevices);
 }
 
 TEST_F(Walk, steps_over_records_of_other_types_by_their_size) {
@@ -298,9 +325,10 @@ TEST(BatchLoop, every_fetch_is_a_read_of_its_own_with_the_whole_buffer_each_time
     ScriptedFetch fetch{{{&first, 0}, {&second, 0}, {nullptr, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     ListenerView view;
+    DeviceTable devices;
     auto stream = std::make_unique<InputStream>();
     std::int64_t clock = 100;
-    EXPECT_TRUE(drain_input(buffer, fetch, [&clock]() noexcept { return clock++; }, kF1, view, *stream));
+    EXPECT_TRUE(drain_input(buffer, fetch, [&clock]() noexcept { return clock++; }, kF1, view, devices, *stream));
     EXPECT_EQ(fetch.sizes_seen, (std::vector<std::uint32_t>{3072, 3072, 3072}));
     std::vector<std::int64_t> times;
     stream->drain([&](const InputEntry& e) noexcept { times.push_back(e.ticks); });
@@ -316,8 +344,9 @@ TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_read_and_the_key
     ScriptedFetch fetch{{{&first, 0}, {nullptr, kFetchFailed}, {&never_read, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     ListenerView view;
+    DeviceTable devices;
     auto stream = std::make_unique<InputStream>();
-    EXPECT_FALSE(drain_input(buffer, fetch, []() noexcept { return kTicks; }, kF1, view, *stream));
+    EXPECT_FALSE(drain_input(buffer, fetch, []() noexcept { return kTicks; }, kF1, view, devices, *stream));
     EXPECT_EQ(fetch.sizes_seen.size(), 2u);
     EXPECT_EQ(take(*stream), (std::vector<Item>{sample(6, 3, 2, 7, 3), key(0xA3, 0x1D, kKeyE0, 1)}));
     EXPECT_EQ(view.key_is_down[0xA3], 1) << "the next wake-up goes on from the same state";
@@ -335,7 +364,8 @@ TEST(BatchLoop, a_wake_up_with_nothing_to_read_still_sends_what_waited_for_room)
     ScriptedFetch nothing{{{nullptr, 0}}, {}};
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     ListenerView view;
-    EXPECT_TRUE(drain_input(buffer, nothing, []() noexcept { return kTicks; }, kF1, view, *stream));
+    DeviceTable devices;
+    EXPECT_TRUE(drain_input(buffer, nothing, []() noexcept { return kTicks; }, kF1, view, devices, *stream));
     EXPECT_EQ(stream->backlog_size(), 0u);
     EXPECT_EQ(stream->drain([](const InputEntry&) noexcept {}), 1u);
 }
@@ -362,7 +392,7 @@ TEST_F(Walk, walks_records_written_through_the_windows_structures) {
     third->data.mouse.usFlags = MOUSE_MOVE_ABSOLUTE;
     third->data.mouse.lLastX = 9;
 
-    walk_input_records(buffer, 3, kTicks, kF1, view, *stream);
+    walk_input_records(buffer, 3, kTicks, kF1, view, *devices, *stream);
     EXPECT_EQ(take(*stream), (std::vector<Item>{sample(-123, 456, 1, 123, 456), key(VK_RSHIFT, 0x36, RI_KEY_MAKE, 1),
                                                 sample(0, 0, 0, 0, 0, kSampleAbsolute)}));
 }

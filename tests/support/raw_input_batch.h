@@ -55,6 +55,12 @@ public:
         return *this;
     }
 
+    // The device handle of the records made from now on (0x1234 until set).
+    RawInputBatch& from(std::uint64_t device) {
+        device_ = device;
+        return *this;
+    }
+
     // Whether a record of `size` bytes still fits behind the ones made so far.
     bool fits(std::uint32_t size) const { return aligned(used_) + size <= kCapacity; }
     // A record that did not fit was left out; the batch holds the ones before it.
@@ -84,7 +90,7 @@ private:
         std::memset(r, 0, size);
         put(r, raw_input::kTypeOffset, type);
         put(r, raw_input::kSizeOffset, size);
-        put(r, 8, std::uint64_t{0x1234});  // hDevice
+        put(r, raw_input::kDeviceOffset, device_);
         used_ += size;
         ++count_;
         return r;
@@ -94,6 +100,7 @@ private:
     alignas(8) std::array<std::byte, kCapacity> scratch_{};  // where a record that does not fit goes
     std::size_t used_ = 0;
     std::uint32_t count_ = 0;
+    std::uint64_t device_ = 0x1234;
     bool overflowed_ = false;
 };
 
