@@ -1,7 +1,9 @@
 // Passes (the recordings kept), their store and their statistics. Pure; UI thread.
 #include "core/passes.h"
 
+#include <bit>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "core/measurement_math.h"
@@ -86,6 +88,17 @@ bool is_vertical(double direction) noexcept {
     return std::fabs(std::fabs(direction) - 90.0) <= kAxisToleranceDegrees;
 }
 
+bool mixed_devices(const Pass& pass) noexcept { return std::popcount(pass.devices) > 1; }
+
+std::optional<std::uint8_t> only_device(const Pass& pass) noexcept {
+    if (std::popcount(pass.devices) != 1) return std::nullopt;
+    return static_cast<std::uint8_t>(std::countr_zero(pass.devices));
+}
+
+PassStore::PassStore(std::size_t trace_capacity) noexcept
+    : traces_(trace_capacity),
+      scratch_(traces_.capacity() != 0 ? new (std::nothrow) WeightedInterval[traces_.capacity()] : nullptr) {}
+
 Pass* PassStore::find(std::uint32_t number) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
         Pass& pass = slots_[(oldest_ + i) % kCapacity];
@@ -106,7 +119,7 @@ void PassStore::append_trace(const TraceSample& sample) noexcept {
     traces_.append(sample, [this](std::uint32_t number) noexcept { trace_dropped(number); });
 }
 
-std::uint32_t PassStore::add(const Pass& pass) noexcept {
+std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) noexcept {
     std::size_t slot;
     if (count_ < kCapacity) {
         slot = (oldest_ + count_) % kCapacity;
@@ -125,6 +138,8 @@ std::uint32_t PassStore::add(const Pass& pass) noexcept {
     if (traces_.is_open()) {
         stored.trace_samples = static_cast<std::uint32_t>(traces_.open_trace().size());
         stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
+        const std::span<WeightedInterval> scratch(scratch_.get(), scratch_ != nullptr ? traces_.capacity() : 0);
+        stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
     }
     ++revision_;
     return number;

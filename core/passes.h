@@ -4,12 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
 
 #include "core/report_rate.h"
 #include "core/settings.h"
+#include "core/trace_figures.h"
 #include "core/trace_store.h"
 
 namespace vantrel {
@@ -27,7 +29,16 @@ struct Pass {
     std::int32_t calibration_distance_cm = 0;  // in force at the stop
     TraceKeep trace = TraceKeep::none;
     std::uint32_t trace_samples = 0;  // what the store keeps of it
+    std::uint16_t devices = 0;        // bit i: the device of index i moved during the pass
+    bool absolute_ignored = false;    // absolute records came too, and were not counted
+    bool background = false;          // the window was not in front at some step of the pass
+    std::optional<IntervalFigures> intervals;  // from the kept trace
 };
+
+// More than one device moved during the pass: its figures mix two sensors.
+bool mixed_devices(const Pass& pass) noexcept;
+// The device index of a pass that only one device moved.
+std::optional<std::uint8_t> only_device(const Pass& pass) noexcept;
 
 static_assert(std::is_trivially_copyable_v<Pass>);
 
@@ -60,12 +71,11 @@ public:
     static constexpr std::size_t kCapacity = 100;
     static_assert(kCapacity <= TraceStore::kMaxTraces);
 
-    explicit PassStore(std::size_t trace_capacity = TraceStore::kDefaultCapacity) noexcept
-        : traces_(trace_capacity) {}
+    explicit PassStore(std::size_t trace_capacity = TraceStore::kDefaultCapacity) noexcept;
 
-    // Stores a copy numbered after the last one, with the open trace when there is one; returns
-    // that number.
-    std::uint32_t add(const Pass& pass) noexcept;
+    // Stores a copy numbered after the last one, with the open trace when there is one and what
+    // that trace says (at this performance-counter frequency); returns that number.
+    std::uint32_t add(const Pass& pass, std::int64_t ticks_per_second = 0) noexcept;
 
     // The trace of the recording in progress: open at its start, fed with each of its samples,
     // kept by add or discarded when the recording leaves no pass.
@@ -100,6 +110,7 @@ private:
     std::uint32_t next_number_ = 1;
     std::uint64_t revision_ = 0;
     TraceStore traces_;
+    std::unique_ptr<WeightedInterval[]> scratch_;  // one per sample the budget holds
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.

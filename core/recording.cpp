@@ -36,20 +36,29 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.total_y = 0.0;
     state.batches.clear();
     state.start_ticks = ticks;
+    state.devices = 0;
+    state.absolute_seen = false;
+    state.background = !capture.foreground;
+    state.stopped_on_absolute_input = false;
     if (capture.store != nullptr) capture.store->open_trace();
 }
 
 void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture& capture) noexcept {
     state.recording = false;
+    state.background = state.background || !capture.foreground;
+    state.stopped_on_absolute_input = state.absolute_seen && state.batches.reports == 0;
     if (capture.store == nullptr) return;
-    const std::optional<Pass> pass =
+    std::optional<Pass> pass =
         make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
                   capture.ticks_per_second, capture.calibration_distance_cm);
     if (!pass) {
         capture.store->discard_trace();
         return;
     }
-    capture.store->add(*pass);
+    pass->devices = state.devices;
+    pass->absolute_ignored = state.absolute_seen;
+    pass->background = state.background;
+    capture.store->add(*pass, capture.ticks_per_second);
     ++state.passes_added;
 }
 
@@ -57,7 +66,10 @@ void count_sample(RecordingState& state, const InputEntry& sample, const PassCap
                   StepOutcome& outcome) noexcept {
     state.total_x += static_cast<double>(sample.dx);
     state.total_y += static_cast<double>(sample.dy);
-    outcome.moved = outcome.moved || sample.dx != 0 || sample.dy != 0;
+    const bool moved = sample.dx != 0 || sample.dy != 0;
+    outcome.moved = outcome.moved || moved;
+    if (moved) state.devices = static_cast<std::uint16_t>(state.devices | (1u << sample.device));
+    if ((sample.flags & kSampleAbsolute) != 0) state.absolute_seen = true;
     if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
     if (capture.store != nullptr) {
         capture.store->append_trace(TraceSample{sample.ticks, sample.dx, sample.dy, sample.records,
@@ -93,6 +105,7 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
             count_sample(state, entry, capture, outcome);
         }
     });
+    if (state.recording && !capture.foreground) state.background = true;
     return outcome.toggled || outcome.moved;
 }
 

@@ -27,7 +27,14 @@ struct RecordingState {
     // its start press (performance-counter ticks).
     BatchStamps batches{};
     std::int64_t start_ticks = 0;
+    std::uint16_t devices = 0;  // bit i: the device of index i moved
+    bool absolute_seen = false;
+    bool background = false;  // the window was not in front at some step
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
+
+    // The last recording saw only absolute input (positions, which are never counted), so it
+    // left no pass; until the next one starts.
+    bool stopped_on_absolute_input = false;
 };
 
 // What a step needs to turn a stopped recording into a pass. Without a store no pass is kept.
@@ -36,6 +43,7 @@ struct PassCapture {
     MeasureMode mode = MeasureMode::measurement;
     std::int32_t calibration_distance_cm = 0;
     std::int64_t ticks_per_second = 0;  // of the performance counter
+    bool foreground = true;             // the program's window is in front at this step
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
