@@ -1,7 +1,7 @@
-// The listener threads allocate nothing once running: the wait, the message dispatch and the real
-// batch readers, with real raw input arriving through the system's input queue.
-#include "core/recording.h"
-#include "input/input_handoff.h"
+// The listener thread allocates nothing once running: the wait, the message dispatch, the pacing
+// of its reads and the real reader, with real keys and movement arriving through the system's
+// input queue, while idle and while a recording runs.
+#include "input/process_input.h"
 #include "input/raw_input_listener.h"
 #include "support/counting_allocator.h"
 #include "support/wait.h"
@@ -25,20 +25,18 @@ struct LoopCounts {
     std::atomic<std::uint64_t> between_reads{0};
 };
 
-LoopCounts g_mouse;
-LoopCounts g_keyboard;
+LoopCounts g_counts;
 
-template <LoopCounts& counts, RawInputBatchReader reader>
 bool counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept {
     thread_local std::uint64_t end_of_last_read = 0;
     const std::uint64_t start = test_support::thread_allocations();
-    if (counts.reads.load(std::memory_order_relaxed) != 0) {
-        counts.between_reads.fetch_add(start - end_of_last_read, std::memory_order_relaxed);
+    if (g_counts.reads.load(std::memory_order_relaxed) != 0) {
+        g_counts.between_reads.fetch_add(start - end_of_last_read, std::memory_order_relaxed);
     }
-    const bool ok = reader(buffer);
+    const bool ok = read_raw_input(buffer);
     end_of_last_read = test_support::thread_allocations();
-    counts.in_reads.fetch_add(end_of_last_read - start, std::memory_order_relaxed);
-    counts.reads.fetch_add(1, std::memory_order_relaxed);
+    g_counts.in_reads.fetch_add(end_of_last_read - start, std::memory_order_relaxed);
+    g_counts.reads.fetch_add(1, std::memory_order_relaxed);
     return ok;
 }
 
@@ -77,16 +75,32 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Takes movement until none has arrived for 200 ms.
-void discard_movement_until_quiet(MouseDeltaAccumulator& accumulator) {
+// What the stream has brought: the movement and the presses and releases of one key, taken
+// until nothing has come for 200 ms.
+struct Taken {
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    int key_changes = 0;
+};
+
+Taken take_until_quiet(std::uint16_t vkey) {
+    Taken taken;
     const ULONGLONG end = GetTickCount64() + kDeadlineMs;
-    ULONGLONG quiet_since = GetTickCount64();
-    while (GetTickCount64() < end && GetTickCount64() - quiet_since < 200) {
-        const MouseDelta delta = accumulator.take();
-        if (delta.dx != 0 || delta.dy != 0) quiet_since = GetTickCount64();
+    ULONGLONG last = GetTickCount64();
+    while (GetTickCount64() < end && GetTickCount64() - last < 200) {
+        const std::size_t n = process_input_handoff().stream.drain([&](const InputEntry& entry) {
+            if (entry.kind == InputKind::sample) {
+                taken.dx += entry.dx;
+                taken.dy += entry.dy;
+            } else if (entry.key.vkey == vkey) {
+                ++taken.key_changes;
+            }
+        });
+        if (n != 0) last = GetTickCount64();
         pump_messages();
-        Sleep(5);
+        Sleep(1);
     }
+    return taken;
 }
 
 void send_mouse_move(LONG dx, LONG dy) {
@@ -107,87 +121,43 @@ void send_key(WORD vkey, bool down) {
     ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
 }
 
-TEST(ListenerAllocations, none_in_the_mouse_listener_loop_while_movement_arrives) {
+TEST(ListenerAllocations, none_in_the_listener_loop_while_keys_and_movement_arrive_idle_and_recording) {
     const FocusWindow focus;
-    RawInputListenerConfig config = kMouseListener;
-    config.read_batch = counting_reader<g_mouse, read_mouse_batch>;
+    RawInputListenerConfig config = kInputListener;
+    config.read_batch = counting_reader;
     RawInputListener listener(config);
     ASSERT_TRUE(listener.start());
 
-    InputHandoff& state = process_input_handoff();
-    discard_movement_until_quiet(state.mouse_delta);
+    // F13, which nothing else in the session reacts to, as the recording key: its presses switch
+    // the listener between its idle wait and its timer, 25 times each way.
+    constexpr WORD kF13 = 0x7C;
+    process_input_handoff().recording_key.store(kF13, std::memory_order_relaxed);
+    take_until_quiet(kF13);
     // Out and back, so the pointer stays on the screen. Wine may drop or merge some injected
     // moves when a window sits under the pointer (another test's, in a parallel run), so each
     // leg is checked for its direction, not its exact sum; exact delivery is not what this test
-    // is about. A leg is over once no movement has come for 200 ms.
-    std::int64_t seen_x = 0;
-    std::int64_t seen_y = 0;
-    auto collect_until_quiet = [&] {
-        const ULONGLONG end = GetTickCount64() + kDeadlineMs;
-        ULONGLONG last_movement = GetTickCount64();
-        bool any = false;
-        while (GetTickCount64() < end && (!any || GetTickCount64() - last_movement < 200)) {
-            const MouseDelta delta = state.mouse_delta.take();
-            if (delta.dx != 0 || delta.dy != 0) {
-                seen_x += delta.dx;
-                seen_y += delta.dy;
-                any = true;
-                last_movement = GetTickCount64();
-            }
-            pump_messages();
-            Sleep(1);
-        }
-    };
-    for (int i = 0; i < 200; ++i) send_mouse_move(2, 1);
-    collect_until_quiet();
-    EXPECT_GT(seen_x, 0) << "movement reached the accumulator";
-    EXPECT_GT(seen_y, 0);
-    const std::int64_t out_x = seen_x;
-    const std::int64_t out_y = seen_y;
-    for (int i = 0; i < 200; ++i) send_mouse_move(-2, -1);
-    collect_until_quiet();
-    EXPECT_LT(seen_x, out_x) << "the way back reached it too";
-    EXPECT_LT(seen_y, out_y);
-    const std::uint64_t reads_with_input = g_mouse.reads.load();
-    listener.stop();
-
-    EXPECT_GT(reads_with_input, 1u);
-    EXPECT_EQ(g_mouse.in_reads.load(), 0u) << "allocations in read_mouse_batch";
-    EXPECT_EQ(g_mouse.between_reads.load(), 0u) << "allocations in the wait and dispatch of the loop";
-}
-
-TEST(ListenerAllocations, none_in_the_keyboard_listener_loop_while_keys_arrive) {
-    const FocusWindow focus;
-    RawInputListenerConfig config = kKeyboardListener;
-    config.read_batch = counting_reader<g_keyboard, read_keyboard_batch>;
-    RawInputListener listener(config);
-    ASSERT_TRUE(listener.start());
-
-    InputHandoff& state = process_input_handoff();
-    KeyEvent batch[kKeyBatchSize];
-    while (state.key_ring.pop_batch(batch, kKeyBatchSize) != 0) {
-    }
-    constexpr WORD kF13 = 0x7C;  // a key nothing else in the session reacts to
+    // is about.
     for (int i = 0; i < 50; ++i) {
+        for (int j = 0; j < 4; ++j) send_mouse_move(2, 1);
         send_key(kF13, true);
         send_key(kF13, false);
     }
-    std::size_t events = 0;
-    const ULONGLONG end = GetTickCount64() + kDeadlineMs;
-    while (events < 100 && GetTickCount64() < end) {
-        const std::size_t n = state.key_ring.pop_batch(batch, kKeyBatchSize);
-        for (std::size_t i = 0; i < n; ++i) events += batch[i].vkey == kF13 ? 1 : 0;
-        if (n == 0) {
-            pump_messages();
-            Sleep(5);
-        }
-    }
+    const Taken out = take_until_quiet(kF13);
+    EXPECT_GT(out.dx, 0) << "movement reached the stream";
+    EXPECT_GT(out.dy, 0);
+    EXPECT_EQ(out.key_changes, 100) << "each press and release reached the stream";
+    for (int i = 0; i < 200; ++i) send_mouse_move(-2, -1);
+    const Taken back = take_until_quiet(kF13);
+    EXPECT_LT(back.dx, 0) << "the way back reached it too";
+    EXPECT_LT(back.dy, 0);
+    const std::uint64_t reads_with_input = g_counts.reads.load();
     listener.stop();
+    process_input_handoff().recording_key.store(0, std::memory_order_relaxed);
 
-    EXPECT_EQ(events, 100u) << "each press and release reached the ring";
-    EXPECT_GT(g_keyboard.reads.load(), 1u);
-    EXPECT_EQ(g_keyboard.in_reads.load(), 0u) << "allocations in read_keyboard_batch";
-    EXPECT_EQ(g_keyboard.between_reads.load(), 0u) << "allocations in the wait and dispatch of the loop";
+    EXPECT_GT(reads_with_input, 1u);
+    EXPECT_FALSE(reader_sees_recording()) << "an even number of presses";
+    EXPECT_EQ(g_counts.in_reads.load(), 0u) << "allocations in read_raw_input";
+    EXPECT_EQ(g_counts.between_reads.load(), 0u) << "allocations in the wait, the pacing and the dispatch";
 }
 
 }  // namespace

@@ -246,8 +246,9 @@ bool similar(Rgb a, Rgb b, int tolerance) {
 }
 
 bool park_pointer(int x, int y) {
+    // Pumped: over a window of the test itself, the motion is handed over by this thread.
     if (!xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)) ||
-        !wait_until(
+        !test_support::pump_until(
             [x, y] {
                 POINT cursor{};
                 return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
@@ -255,7 +256,8 @@ bool park_pointer(int x, int y) {
             5000)) {
         return false;
     }
-    Sleep(300);
+    const ULONGLONG parked = GetTickCount64();
+    test_support::pump_until([parked] { return GetTickCount64() - parked >= 300; }, 1000);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "resources/resource.h"
 #include "support/handles.h"
 #include "support/import_patch.h"
+#include "support/stream_entries.h"
 
 namespace vantrel {
 namespace {
@@ -573,9 +574,7 @@ protected:
         g_loop_recording.recording = false;
         g_loop_recording.total_x = 0.0;
         g_loop_recording.total_y = 0.0;
-        while (g_loop_input.key_ring.pop_batch(g_loop_recording.key_batch, kKeyBatchSize) != 0) {
-        }
-        g_loop_input.mouse_delta.take();
+        test_support::discard_queued(g_loop_input.stream);
     }
     // Runs the loop with `act` called from a thread timer every period_ms until something quits
     // it (99 after a minute); returns its exit code.
@@ -603,7 +602,7 @@ TEST_F(MessageLoop, dialog_messages_are_not_dispatched_twice_and_every_message_g
     pump_pending();
     ASSERT_EQ(window_text(edit), L"800");
 
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     PostMessageW(edit, WM_CHAR, L'5', 1);
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, static_cast<WPARAM>(0x100000007ull), 0);
 
@@ -621,10 +620,10 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     pump_pending();
     settings_.values.recording_key = 0xA0;  // left Shift, as config.ini could say
     // Left Shift starts and stops; F1 and right Shift between them change nothing.
-    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
-    g_loop_input.key_ring.push(KeyEvent{0xA1, 0x36, 0, 1});
-    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0xA0, 0x2A);
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
+    test_support::push_press(g_loop_input.stream, 0xA1, 0x36);
+    test_support::push_press(g_loop_input.stream, 0xA0, 0x2A);
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
     EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
@@ -634,8 +633,8 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     // A key changed while the program runs counts from the next step on.
     g_sounds.clear();
     settings_.values.recording_key = 0x70;
-    g_loop_input.key_ring.push(KeyEvent{0xA0, 0x2A, 0, 1});
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0xA0, 0x2A);
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     PostMessageW(hwnd, WM_APP, 0, 0);
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
     EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
@@ -678,7 +677,7 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     pump_pending();
     MainWindowState* state = state_of(hwnd);
     ASSERT_EQ(state->step.recording, nullptr);  // lent only while a loop runs
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_FALSE(g_loop_recording.recording);
 
@@ -693,16 +692,48 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_FALSE(state->needs_redraw);  // nothing new
-    g_loop_input.mouse_delta.add(40, -30);
+    test_support::push_motion(g_loop_input.stream, 40, -30);
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_TRUE(state->needs_redraw);
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_FALSE(g_loop_recording.recording);
     EXPECT_EQ(g_loop_recording.total_x, 40.0);
     EXPECT_EQ(g_loop_recording.total_y, -30.0);
     EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
     state->step = RecordingStepParts{};
+}
+
+TEST_F(MessageLoop, a_whole_recording_found_in_one_step_keeps_only_what_came_between_its_presses) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    KillTimer(hwnd, FRAME_TIMER_ID);
+    pump_pending();
+    MainWindowState* state = state_of(hwnd);
+    ASSERT_TRUE(state->passes.empty());
+    // As the stream holds it after a UI thread held up for the whole recording.
+    test_support::push_motion(g_loop_input.stream, -500, 7, 100);
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B, 1000);
+    test_support::push_motion(g_loop_input.stream, 30, 5, 1500);
+    test_support::push_motion(g_loop_input.stream, 10, 0, 2000);
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B, 3000);
+    test_support::push_motion(g_loop_input.stream, 99, 99, 3500);
+    state->step = RecordingStepParts{&g_loop_recording, &g_loop_input, record_sound, 1000};
+    state->needs_redraw = false;
+    SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
+    state->step = RecordingStepParts{};
+
+    EXPECT_FALSE(g_loop_recording.recording);
+    EXPECT_EQ(g_loop_recording.total_x, 40.0);
+    EXPECT_EQ(g_loop_recording.total_y, 5.0);
+    EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
+    ASSERT_EQ(state->passes.size(), 1u);
+    const Pass& pass = state->passes.newest(0);
+    EXPECT_EQ(pass.total_x, 40.0);
+    EXPECT_EQ(pass.total_y, 5.0);
+    EXPECT_EQ(pass.report_count, 2u);
+    EXPECT_DOUBLE_EQ(pass.duration_seconds, 2.0) << "from the start press's read to the stop press's";
+    EXPECT_TRUE(state->needs_redraw);
 }
 
 // Stands in for a modal loop (a menu, moving or sizing the window): dispatches the thread's
@@ -715,13 +746,13 @@ void CALLBACK run_modal_recording(HWND, UINT, UINT_PTR timer, DWORD) {
     const MainWindowState* state = state_of(g_modal_owner);
     EXPECT_EQ(state->step.recording, &g_loop_recording);
     EXPECT_EQ(state->step.input, &g_loop_input);
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
-    g_loop_input.mouse_delta.add(100, 0);
+    test_support::push_motion(g_loop_input.stream, 100, 0);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
-    g_loop_input.mouse_delta.add(50, 20);
+    test_support::push_motion(g_loop_input.stream, 50, 20);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 150.0; }));
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
     g_modal_done = true;
     PostQuitMessage(5);

@@ -13,7 +13,7 @@
 #include "app/stop_request.h"
 #include "core/recording.h"
 #include "core/settings.h"
-#include "input/input_handoff.h"
+#include "input/process_input.h"
 #include "support/import_patch.h"
 
 namespace vantrel {
@@ -28,7 +28,7 @@ BOOL WINAPI record_message_beep(UINT type) {
 
 // Pushes the key presses, then lets the program's loop take one message and the quit.
 int run_with_keys(HWND hwnd, const SettingsModel& settings, std::initializer_list<KeyEvent> keys) {
-    for (const KeyEvent& key : keys) process_input_handoff().key_ring.push(key);
+    for (const KeyEvent& key : keys) process_input_handoff().stream.push_key(0, key);
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
     return run_message_loop(hwnd, settings);

@@ -1,6 +1,6 @@
 // Real input end to end under Wine and Xvfb: xdotool presses keys and moves the pointer on the
-// X display, and the process-wide listeners started by start_input_capture deliver exactly the
-// expected key changes to the key ring and exactly the sum of the moves to the accumulator.
+// X display, and the process-wide listener started by start_input_capture hands the stream
+// exactly the expected key changes and exactly the sum of the moves, each in its place.
 #include "input/input_capture.h"
 
 #include <windows.h>
@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "input/input_handoff.h"
+#include "input/process_input.h"
 #include "input/raw_input_listener.h"
 #include "support/counting_allocator.h"
 #include "support/host_command.h"
@@ -69,45 +70,80 @@ HWND create_target_window() {
     return window;
 }
 
-std::vector<KeyEvent> pop_events(KeyEventRing& ring) {
-    std::vector<KeyEvent> events(KeyEventRing::kCapacity);
-    events.resize(ring.pop_batch(events.data(), events.size()));
-    return events;
-}
+// What the UI thread has taken from the stream so far, in stream order.
+class StreamLog {
+public:
+    // Takes what is queued; true when anything was.
+    bool take() {
+        return process_input_handoff().stream.drain([this](const InputEntry& entry) { entries_.push_back(entry); }) != 0;
+    }
+    void clear() { entries_.clear(); }
+    const std::vector<InputEntry>& entries() const { return entries_; }
 
-// Collects key events until `count` have arrived or the deadline passes.
-std::vector<KeyEvent> collect_events(KeyEventRing& ring, std::size_t count) {
-    std::vector<KeyEvent> events;
-    eventually([&] {
-        for (const KeyEvent& e : pop_events(ring)) events.push_back(e);
-        return events.size() >= count;
-    });
-    return events;
-}
+    std::vector<KeyEvent> keys() const {
+        std::vector<KeyEvent> out;
+        for (const InputEntry& e : entries_) {
+            if (e.kind == InputKind::key) out.push_back(e.key);
+        }
+        return out;
+    }
+    // The stream with the samples between two key changes summed: "F1 down" / "move 12 -3" ...
+    std::vector<std::string> outline() const {
+        std::vector<std::string> out;
+        std::int64_t dx = 0;
+        std::int64_t dy = 0;
+        bool moved = false;
+        const auto close_move = [&] {
+            if (moved) out.push_back("move " + std::to_string(dx) + " " + std::to_string(dy));
+            dx = dy = 0;
+            moved = false;
+        };
+        for (const InputEntry& e : entries_) {
+            if (e.kind == InputKind::sample) {
+                dx += e.dx;
+                dy += e.dy;
+                moved = true;
+            } else {
+                close_move();
+                out.push_back("key 0x" + to_hex(e.key.vkey) + (e.key.down != 0 ? " down" : " up"));
+            }
+        }
+        close_move();
+        return out;
+    }
+    std::int64_t sum_dx() const { return sum(&InputEntry::dx); }
+    std::int64_t sum_dy() const { return sum(&InputEntry::dy); }
 
-struct Motion {
-    std::int64_t dx = 0;
-    std::int64_t dy = 0;
+private:
+    static std::string to_hex(unsigned value) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%x", value);
+        return text;
+    }
+    std::int64_t sum(std::int64_t InputEntry::*axis) const {
+        std::int64_t total = 0;
+        for (const InputEntry& e : entries_) total += e.kind == InputKind::sample ? e.*axis : 0;
+        return total;
+    }
+    std::vector<InputEntry> entries_;
 };
 
-// Takes the pending movement into `sum` until it equals `expected` or the deadline passes.
-bool take_until(MouseDeltaAccumulator& accumulator, Motion& sum, Motion expected) {
+// Takes the stream until its movement sums to `dx`, `dy` or the deadline passes.
+bool take_until_moved(StreamLog& log, std::int64_t dx, std::int64_t dy) {
     return eventually([&] {
-        const MouseDelta d = accumulator.take();
-        sum.dx += d.dx;
-        sum.dy += d.dy;
-        return sum.dx == expected.dx && sum.dy == expected.dy;
+        log.take();
+        return log.sum_dx() == dx && log.sum_dy() == dy;
     });
 }
 
-std::uint32_t listener_thread(const wchar_t* class_name) {
-    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, class_name, nullptr);
+std::uint32_t listener_thread() {
+    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kInputListener.class_name, nullptr);
     return window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
 }
 
-int listener_windows(const wchar_t* class_name) {
+int listener_windows() {
     int n = 0;
-    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, class_name, nullptr)) != nullptr;) ++n;
+    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, kInputListener.class_name, nullptr)) != nullptr;) ++n;
     return n;
 }
 
@@ -119,43 +155,53 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
 
-    ASSERT_TRUE(input_capture.keyboard_started);
-    ASSERT_TRUE(input_capture.mouse_started);
-    const InputCaptureStatus again = start_input_capture();
-    EXPECT_TRUE(again.keyboard_started && again.mouse_started);
-    EXPECT_EQ(listener_windows(kKeyboardListener.class_name), 1) << "started once";
-    EXPECT_EQ(listener_windows(kMouseListener.class_name), 1) << "started once";
+    ASSERT_TRUE(input_capture.started);
+    EXPECT_TRUE(start_input_capture().started);
+    EXPECT_EQ(listener_windows(), 1) << "started once";
 
-    InputHandoff& state = process_input_handoff();
     // Wine turns an absolute warp into a relative record from where it last saw the pointer, so
     // a warp arrives as the difference of the two positions. Going to the centre by way of a
-    // point away from the start makes both differences non-zero: each one is drained in full
+    // point away from the start makes both differences non-zero: each one is taken in full
     // before the next input, wherever the pointer was.
+    StreamLog log;
     POINT start{};
     ASSERT_TRUE(GetCursorPos(&start));
     const POINT away{start.x < 800 ? 1300 : 300, start.y < 500 ? 800 : 200};
     ASSERT_TRUE(test_support::xdotool("mousemove " + std::to_string(away.x) + " " + std::to_string(away.y)));
-    Motion warp;
-    EXPECT_TRUE(take_until(state.mouse_delta, warp, {away.x - start.x, away.y - start.y}))
-        << "warp from (" << start.x << ", " << start.y << ") gave (" << warp.dx << ", " << warp.dy << ")";
+    EXPECT_TRUE(take_until_moved(log, away.x - start.x, away.y - start.y))
+        << "warp from (" << start.x << ", " << start.y << ") gave (" << log.sum_dx() << ", " << log.sum_dy() << ")";
+    log.clear();
     ASSERT_TRUE(test_support::xdotool("mousemove 800 500"));
-    Motion to_centre;
-    EXPECT_TRUE(take_until(state.mouse_delta, to_centre, {800 - away.x, 500 - away.y}))
-        << "warp to the centre gave (" << to_centre.dx << ", " << to_centre.dy << ")";
+    EXPECT_TRUE(take_until_moved(log, 800 - away.x, 500 - away.y))
+        << "warp to the centre gave (" << log.sum_dx() << ", " << log.sum_dy() << ")";
+    log.clear();
 
-    // From here on the listener threads are in their loops: nothing they run may allocate.
-    test_support::watch_thread(listener_thread(kKeyboardListener.class_name));
-    test_support::watch_thread(listener_thread(kMouseListener.class_name));
+    // From here on the listener thread is in its loop: nothing it runs may allocate, neither
+    // while idle nor while its reads are paced by the timer.
+    test_support::watch_thread(listener_thread());
 
-    // Strokes in both directions that stay well inside the 1600 x 1000 screen.
-    ASSERT_TRUE(test_support::xdotool("mousemove_relative -- 37 -11 mousemove_relative -- -120 45 "
-                            "mousemove_relative -- 15 80 mousemove_relative -- -60 -90"));
-    Motion moves;
-    EXPECT_TRUE(take_until(state.mouse_delta, moves, {37 - 120 + 15 - 60, -11 + 45 + 80 - 90}))
-        << "moves gave (" << moves.dx << ", " << moves.dy << ")";
+    // Strokes between two presses of the recording key, in one stream of X events: the movement
+    // lands between the presses, all of it, and the listener reads fast in between.
+    process_input_handoff().recording_key.store(0x70, std::memory_order_relaxed);
+    ASSERT_TRUE(test_support::xdotool("key F1 mousemove_relative -- 37 -11 mousemove_relative -- -120 45 "
+                                      "mousemove_relative -- 15 80 mousemove_relative -- -60 -90 key F1"));
+    const std::vector<std::string> recorded{"key 0x70 down", "key 0x70 up",  "move -128 24",
+                                            "key 0x70 down", "key 0x70 up"};
+    EXPECT_TRUE(eventually([&] {
+        log.take();
+        return log.outline().size() >= recorded.size() && log.keys().size() >= 4;
+    }));
+    EXPECT_EQ(log.outline(), recorded);
+    // Each entry carries the time of its read, and reads only go forward.
+    for (std::size_t i = 0; i < log.entries().size(); ++i) {
+        EXPECT_GT(log.entries()[i].ticks, 0) << i;
+        if (i > 0) {
+            EXPECT_GE(log.entries()[i].ticks, log.entries()[i - 1].ticks) << i;
+        }
+    }
+    process_input_handoff().recording_key.store(0, std::memory_order_relaxed);
+    log.clear();
 
-    EXPECT_TRUE(pop_events(state.key_ring).empty()) << "no key went down yet";
-    ASSERT_TRUE(test_support::xdotool("key F1"));
     ASSERT_TRUE(test_support::xdotool("keydown a"));
     // Hold the key until the system has repeated it a few times.
     EXPECT_TRUE(eventually([] { return held_key_repeats >= 3; })) << "no auto-repeat seen";
@@ -164,27 +210,30 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
     ASSERT_TRUE(test_support::xdotool("key Control_L"));
 
     const std::vector<KeyEvent> expected = {
-        {0x70, 0x3B, 0, 1}, {0x70, 0x3B, 1, 0},  // F1
         {0x41, 0x1E, 0, 1}, {0x41, 0x1E, 1, 0},  // A, held: one press, one release
         {0xA1, 0x36, 0, 1}, {0xA1, 0x36, 1, 0},  // right Shift
         {0xA2, 0x1D, 0, 1}, {0xA2, 0x1D, 1, 0},  // left Ctrl
     };
-    EXPECT_EQ(collect_events(state.key_ring, expected.size()), expected)
-        << "legacy key-downs of the held key: " << held_key_downs;
+    eventually([&] {
+        log.take();
+        return log.keys().size() >= expected.size();
+    });
+    EXPECT_EQ(log.keys(), expected) << "legacy key-downs of the held key: " << held_key_downs;
+    log.clear();
 
-    // A last key through the keyboard listener: by the time it arrives, any stray record of the
-    // earlier input would have arrived too.
+    // A last key: by the time it arrives, any stray record of the earlier input would have too.
     ASSERT_TRUE(test_support::xdotool("key F2"));
-    EXPECT_EQ(collect_events(state.key_ring, 2), (std::vector<KeyEvent>{{0x71, 0x3C, 0, 1}, {0x71, 0x3C, 1, 0}}));
-    const MouseDelta late = state.mouse_delta.take();
-    EXPECT_EQ(late.dx, 0);
-    EXPECT_EQ(late.dy, 0);
+    eventually([&] {
+        log.take();
+        return log.keys().size() >= 2;
+    });
+    EXPECT_EQ(log.outline(), (std::vector<std::string>{"key 0x71 down", "key 0x71 up"})) << "and nothing else";
 
     test_support::stop_watching();
-    EXPECT_EQ(test_support::watched_allocations(), 0u) << "allocations on the listener threads";
+    EXPECT_EQ(test_support::watched_allocations(), 0u) << "allocations on the listener thread";
 
     DestroyWindow(window);
-    // The listeners stay up: they stop during static destruction when this process exits, and
+    // The listener stays up: it stops during static destruction when this process exits, and
     // CTest's time-out catches a stop that does not return.
 }
 

@@ -1,0 +1,324 @@
+// The real vantrel.exe under Wine against an independent raw-input listener in this process:
+// what the listener saw between the two presses of the recording key is what the program shows
+// and keeps as the pass, also when the program's UI thread is held while the movement and the
+// stop press arrive (as a game at full load in front starves it), and when a brisk move over
+// the program's own window ends just before the stop press. Seven tries of each in one run;
+// every one must agree exactly.
+#include "app/e2e_support.h"
+
+#include <wrl/client.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/e2e_remote_list.h"
+#include "app/e2e_screen_reader.h"
+#include "app/settings_model.h"
+#include "resources/resource.h"
+#include "support/handles.h"
+
+namespace vantrel::e2e {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using test_support::pump_until;
+
+constexpr int kTries = 7;
+constexpr DWORD kStepTimeoutMs = 10000;
+
+struct Totals {
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+};
+
+// Reads raw input on one thread, keyboard and mouse from one queue, one record per WM_INPUT
+// through GetRawInputData: another way of reading than the program's batches. Keeps the
+// relative movement between consecutive presses of F1.
+class IndependentListener {
+public:
+    IndependentListener() : thread_(&IndependentListener::run, this) {
+        std::unique_lock<std::mutex> lock(lock_);
+        ready_changed_.wait(lock, [this] { return ready_; });
+    }
+    ~IndependentListener() {
+        if (thread_id_ != 0) PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    IndependentListener(const IndependentListener&) = delete;
+    IndependentListener& operator=(const IndependentListener&) = delete;
+
+    bool listening() const { return thread_id_ != 0; }
+
+    int presses() const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return static_cast<int>(segments_.size()) - 1;
+    }
+    // The movement after press `press` (from 1) and before the next one.
+    Totals after_press(int press) const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return press >= 0 && static_cast<std::size_t>(press) < segments_.size() ? segments_[press] : Totals{};
+    }
+    int failed_reads() const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return failed_reads_;
+    }
+
+private:
+    void run() {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"VantrelIndependentListener";
+        RegisterClassW(&window_class);
+        const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                            window_class.hInstance, nullptr);
+        const RAWINPUTDEVICE devices[] = {{0x01, 0x06, RIDEV_INPUTSINK, window}, {0x01, 0x02, RIDEV_INPUTSINK, window}};
+        const bool registered = window != nullptr && RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            thread_id_ = registered ? GetCurrentThreadId() : 0;
+            ready_ = true;
+        }
+        ready_changed_.notify_all();
+        if (registered) {
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                if (message.message == WM_INPUT) take(reinterpret_cast<HRAWINPUT>(message.lParam));
+                DispatchMessageW(&message);
+            }
+            const RAWINPUTDEVICE removal[] = {{0x01, 0x06, RIDEV_REMOVE, nullptr}, {0x01, 0x02, RIDEV_REMOVE, nullptr}};
+            RegisterRawInputDevices(removal, 2, sizeof(RAWINPUTDEVICE));
+        }
+        if (window != nullptr) DestroyWindow(window);
+    }
+
+    void take(HRAWINPUT handle) {
+        alignas(8) BYTE bytes[sizeof(RAWINPUT) + 64];
+        UINT size = sizeof bytes;
+        const UINT got = GetRawInputData(handle, RID_INPUT, bytes, &size, sizeof(RAWINPUTHEADER));
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (got == static_cast<UINT>(-1)) {
+            ++failed_reads_;
+            return;
+        }
+        const RAWINPUT& input = *reinterpret_cast<const RAWINPUT*>(bytes);
+        if (input.header.dwType == RIM_TYPEMOUSE && (input.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) == 0) {
+            segments_.back().dx += input.data.mouse.lLastX;
+            segments_.back().dy += input.data.mouse.lLastY;
+        } else if (input.header.dwType == RIM_TYPEKEYBOARD && input.data.keyboard.VKey == VK_F1) {
+            const bool down = (input.data.keyboard.Flags & RI_KEY_BREAK) == 0;
+            if (down && !f1_down_) segments_.push_back(Totals{});  // auto-repeat is no press
+            f1_down_ = down;
+        }
+    }
+
+    mutable std::mutex lock_;
+    std::condition_variable ready_changed_;
+    bool ready_ = false;
+    DWORD thread_id_ = 0;  // set before ready_, constant after
+    std::vector<Totals> segments_{Totals{}};
+    bool f1_down_ = false;
+    int failed_reads_ = 0;
+    std::thread thread_;  // last: starts once the members above exist
+};
+
+// SuspendThread from this process for the scope's life, as the program's UI thread is starved.
+class HeldThread {
+public:
+    explicit HeldThread(DWORD thread_id) : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id)) {
+        held_ = thread_ && SuspendThread(thread_.get()) != static_cast<DWORD>(-1);
+    }
+    ~HeldThread() {
+        if (held_) ResumeThread(thread_.get());
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    test_support::UniqueObject thread_;
+    bool held_ = false;
+};
+
+// A plain window of this process over the whole screen, in the foreground: a game's stand-in.
+// Pointer motion over it and the keys it has the focus for are handed over by this process's
+// thread, which keeps pumping while the program's is held.
+class FrontWindow {
+public:
+    FrontWindow() {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"VantrelGameStandIn";
+        window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+        RegisterClassW(&window_class);
+        hwnd_ = CreateWindowExW(0, window_class.lpszClassName, L"game", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                window_class.hInstance, nullptr);
+        if (hwnd_ != nullptr) SetForegroundWindow(hwnd_);
+    }
+    ~FrontWindow() {
+        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+        test_support::pump_messages();
+    }
+    FrontWindow(const FrontWindow&) = delete;
+    FrontWindow& operator=(const FrontWindow&) = delete;
+
+    bool in_front() const {
+        return hwnd_ != nullptr && pump_until([&] { return GetForegroundWindow() == hwnd_; }, kStepTimeoutMs);
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Raw counts as the unit, so the texts are the counts themselves.
+constexpr char kRawConfig[] =
+    "reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
+    "recording_key = 0x70\r\n";
+
+std::wstring counts_text(std::int64_t counts) { return std::to_wstring(counts) + L".000 raw"; }
+
+// The program as a screen reader in this process reads it.
+class ProgramView {
+public:
+    explicit ProgramView(HWND hwnd) : client_(client_object(hwnd)) {}
+    bool readable() const { return client_ != nullptr; }
+    std::wstring badge() const { return name_of(*client_.Get(), 1); }
+    std::wstring x() const { return name_of(*client_.Get(), 2); }
+    std::wstring y() const { return name_of(*client_.Get(), 3); }
+    bool shows_recording(bool on) const {
+        const std::wstring wanted = on ? L"Recording ON" : L"Recording OFF";
+        return pump_until([&] { return badge() == wanted; }, kStepTimeoutMs);
+    }
+
+private:
+    ComPtr<IAccessible> client_;
+};
+
+// The program's values after a try against what the listener saw between its presses.
+void expect_shown(const ProgramView& view, const Totals& seen) {
+    EXPECT_NE(seen.dx, 0) << "the listener saw the movement";
+    EXPECT_EQ(view.x(), L"X / HORIZONTAL, " + counts_text(seen.dx)) << "the listener saw " << seen.dx;
+    EXPECT_EQ(view.y(), L"Y / VERTICAL, " + counts_text(seen.dy)) << "the listener saw " << seen.dy;
+}
+
+// One pass per try, newest first in the Results list, each with the listener's totals.
+void expect_passes(HWND hwnd, DWORD process_id, const std::vector<Totals>& tries) {
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    const HWND dialog = find_top_level(process_id, L"#32770", L"Vantrel Results", hwnd);
+    ASSERT_NE(dialog, nullptr) << describe_windows(process_id);
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), process_id);
+    ASSERT_TRUE(list.valid());
+    ASSERT_EQ(list.count(), static_cast<int>(tries.size()));
+    for (std::size_t i = 0; i < tries.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const int row = static_cast<int>(tries.size() - 1 - i);
+        EXPECT_EQ(list.cell(row, 0), std::to_wstring(i + 1));
+        EXPECT_EQ(list.cell(row, 2), counts_text(tries[i].dx));
+        EXPECT_EQ(list.cell(row, 3), counts_text(tries[i].dy));
+    }
+}
+
+// `count` relative moves of (dx, dy), `pause` apart (an xdotool sleep argument).
+std::string moves(int count, int dx, int dy, const char* pause) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += " mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy) + " sleep " + pause;
+    }
+    return text;
+}
+
+TEST_F(EndToEnd, a_ui_thread_held_while_the_movement_and_the_stop_press_arrive_keeps_every_count) {
+    const ClientApartment apartment;
+    ASSERT_TRUE(apartment.joined());
+    write_config(kRawConfig);
+    Vantrel app;
+    const HWND hwnd = app.wait_until_shown();
+    ASSERT_NE(hwnd, nullptr);
+    const ProgramView view(hwnd);
+    ASSERT_TRUE(view.readable());
+    const DWORD ui_thread = GetWindowThreadProcessId(hwnd, nullptr);
+    const IndependentListener listener;
+    ASSERT_TRUE(listener.listening());
+    const FrontWindow game;
+    ASSERT_TRUE(game.in_front());
+
+    std::vector<Totals> tries;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(park_pointer(700, 500));
+        const int presses = listener.presses();
+        ASSERT_TRUE(xdotool("key F1"));
+        ASSERT_TRUE(view.shows_recording(true));
+        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
+        {
+            // Held for 2.5 s: the movement, about (300, -40), and the stop press all arrive
+            // meanwhile. Nothing may ask the program anything until it runs again.
+            const HeldThread held(ui_thread);
+            ASSERT_TRUE(held.held());
+            const ULONGLONG since = GetTickCount64();
+            ASSERT_TRUE(xdotool(moves(10, 30 + attempt, -4, "0.05") + " key F1"));
+            EXPECT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
+            pump_until([&] { return GetTickCount64() - since >= 2500; }, 5000);
+        }
+        ASSERT_TRUE(view.shows_recording(false));
+        const Totals seen = listener.after_press(presses + 1);
+        expect_shown(view, seen);
+        tries.push_back(seen);
+    }
+    EXPECT_EQ(listener.failed_reads(), 0);
+    expect_passes(hwnd, app.id(), tries);
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait_for_exit(), 0u);
+}
+
+TEST_F(EndToEnd, a_brisk_move_over_the_program_ending_just_before_the_stop_press_is_kept_whole) {
+    const ClientApartment apartment;
+    ASSERT_TRUE(apartment.joined());
+    write_config(kRawConfig);
+    Vantrel app;
+    const HWND hwnd = app.wait_until_shown();
+    ASSERT_NE(hwnd, nullptr);
+    const ProgramView view(hwnd);
+    ASSERT_TRUE(view.readable());
+    SetForegroundWindow(hwnd);
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd; }, kStepTimeoutMs));
+    // Over the program's window at its default size: Wine hands motion over through its UI
+    // thread, bunched with the key.
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    ASSERT_GE(client.right, 600);
+    POINT start{200, client.bottom / 2};
+    ASSERT_TRUE(ClientToScreen(hwnd, &start));
+    const IndependentListener listener;
+    ASSERT_TRUE(listener.listening());
+
+    std::vector<Totals> tries;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(park_pointer(start.x, start.y));
+        const int presses = listener.presses();
+        ASSERT_TRUE(xdotool("key F1"));
+        ASSERT_TRUE(view.shows_recording(true));
+        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
+        // About (200 to 280, -40) in a fifth of a second or so, the stop press 0.2 s after.
+        ASSERT_TRUE(xdotool(moves(40, 5 + attempt % 3, -1, "0.005") + " sleep 0.2 key F1"));
+        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
+        ASSERT_TRUE(view.shows_recording(false));
+        const Totals seen = listener.after_press(presses + 1);
+        expect_shown(view, seen);
+        tries.push_back(seen);
+    }
+    EXPECT_EQ(listener.failed_reads(), 0);
+    expect_passes(hwnd, app.id(), tries);
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait_for_exit(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
