@@ -419,6 +419,91 @@ TEST_F(PassCaptureStep, each_stop_keeps_its_own_pass_in_the_mode_in_force) {
     EXPECT_EQ(store->trace(2).size(), 1u);
 }
 
+TEST_F(PassCaptureStep, a_pass_knows_its_devices_its_absolute_input_and_whether_it_ran_in_the_background) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> devices;      // of the samples with movement, in order
+        bool absolute;                          // an absolute-only read among them
+        std::vector<bool> foreground_at_steps;  // one step per sample, then the stop's
+        std::uint16_t mask;
+        bool mixed;
+        bool background;
+    };
+    const Case cases[] = {
+        {"one device, in front", {2, 2, 2}, false, {true, true, true, true}, 0b100, false, false},
+        {"two devices", {0, 1, 0}, false, {true, true, true, true}, 0b011, true, false},
+        {"the ninth and later share one", {8, 8}, true, {true, true, true}, 0b1'0000'0000, false, false},
+        {"behind another window for a step", {0, 0, 0}, false, {true, false, true, true}, 0b1, false, true},
+        {"behind at the stop", {0}, false, {true, false}, 0b1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = std::make_unique<RecordingState>();
+        store = std::make_unique<PassStore>(64);
+        press_at(0);
+        step_in();
+        std::int64_t t = 0;
+        for (std::size_t i = 0; i < c.devices.size(); ++i) {
+            InputEntry e;
+            e.ticks = t += kMillisecond;
+            e.dx = 3;
+            e.records = 1;
+            e.device = c.devices[i];
+            input->stream.push_sample(e);
+            if (c.absolute && i == 0) {
+                InputEntry absolute;
+                absolute.ticks = t;
+                absolute.flags = kSampleAbsolute;
+                input->stream.push_sample(absolute);
+            }
+            recording_step(*state, *input, kF1, nullptr,
+                           PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond,
+                                       c.foreground_at_steps[i]});
+        }
+        press_at(t + kMillisecond);
+        recording_step(*state, *input, kF1, nullptr,
+                       PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond,
+                                   c.foreground_at_steps.back()});
+        ASSERT_EQ(store->size(), 1u);
+        const Pass& pass = store->newest(0);
+        EXPECT_EQ(pass.devices, c.mask);
+        EXPECT_EQ(mixed_devices(pass), c.mixed);
+        EXPECT_EQ(only_device(pass).has_value(), !c.mixed);
+        EXPECT_EQ(pass.absolute_ignored, c.absolute);
+        EXPECT_EQ(pass.background, c.background);
+        EXPECT_FALSE(state->stopped_on_absolute_input);
+    }
+}
+
+TEST_F(PassCaptureStep, absolute_input_alone_leaves_no_pass_and_says_so_until_the_next_start) {
+    press_at(0);
+    InputEntry absolute;
+    absolute.ticks = kMillisecond;
+    absolute.flags = kSampleAbsolute;
+    input->stream.push_sample(absolute);
+    press_at(2 * kMillisecond);
+    step_in();
+    EXPECT_EQ(store->size(), 0u);
+    EXPECT_TRUE(state->stopped_on_absolute_input);
+    press_at(3 * kMillisecond);
+    step_in();
+    EXPECT_FALSE(state->stopped_on_absolute_input) << "a new recording clears it";
+    press_at(4 * kMillisecond);
+    step_in();
+    EXPECT_FALSE(state->stopped_on_absolute_input) << "a recording with nothing at all is not absolute input";
+}
+
+TEST_F(PassCaptureStep, the_interval_figures_come_from_the_kept_trace) {
+    press_at(0);
+    for (int i = 1; i <= 100; ++i) sample_at(i * kMillisecond, 1, 0, 1);
+    press_at(101 * kMillisecond);
+    step_in();
+    ASSERT_EQ(store->size(), 1u);
+    ASSERT_TRUE(store->newest(0).intervals.has_value());
+    EXPECT_NEAR(store->newest(0).intervals->median_ms, 1.0, 1e-6);
+    EXPECT_EQ(store->newest(0).intervals->reports, 99u);
+}
+
 TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_stream_is_still_drained) {
     press_at(1);
     sample_at(2, 2, 2, 5);
