@@ -101,7 +101,8 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
     const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
-                              settings.values.calibration_distance_cm, now.QuadPart, parts.ticks_per_second};
+                              settings.values.calibration_distance_cm, now.QuadPart, parts.ticks_per_second,
+                              settings.values.reference_dpi};
     RecordingState& recording = *parts.recording;
     const std::uint64_t passes_before = recording.passes_added;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);

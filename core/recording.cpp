@@ -29,7 +29,7 @@ void keep_pass(RecordingState& state, const PassCapture& capture) noexcept {
     if (capture.store == nullptr) return;
     const std::optional<Pass> pass =
         make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, capture.now_ticks, state.batches,
-                  capture.ticks_per_second, capture.calibration_distance_cm);
+                  capture.ticks_per_second, capture.calibration_distance_cm, capture.reference_dpi);
     if (!pass) return;
     capture.store->add(*pass);
     ++state.passes_added;

@@ -42,6 +42,7 @@ struct PassCapture {
     std::int32_t calibration_distance_cm = 0;
     std::int64_t now_ticks = 0;  // performance counter at this step
     std::int64_t ticks_per_second = 0;
+    std::int32_t reference_dpi = 0;
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
