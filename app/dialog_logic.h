@@ -31,6 +31,13 @@ ScreenPoint centre_over_owner(const ScreenRect& dialog, const ScreenRect& owner)
 ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
                                   const ScreenRect& work_area) noexcept;
 
+// Top-left corner for a width x height window opened beside its owner: right of it, else left
+// of it, else below it, each only when the window fits there inside the work area without
+// covering the owner. Where none does, the place in the work area that covers least of
+// keep_clear (the owner's values), then least of the owner.
+ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner, const ScreenRect& keep_clear,
+                               const ScreenRect& work_area) noexcept;
+
 // What a custom-value dialog accepts: 1 to max_digits ASCII digits (leading zeros allowed)
 // whose value lies in [min_value, max_value].
 struct EntryRule {
