@@ -84,6 +84,27 @@ ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
                        clamp_to_int(keep_inside(position.y, height, work_area.top, work_area.bottom))};
 }
 
+std::optional<std::wstring> removal_question(Removal removal, std::size_t count) {
+    if (removal == Removal::clear_all) {
+        if (count == 0) return std::nullopt;
+        if (count == 1) return std::wstring(L"Remove the pass?");
+        return L"Remove all " + std::to_wstring(count) + L" passes?";
+    }
+    if (count < 2) return std::nullopt;
+    return L"Remove the " + std::to_wstring(count) + L" selected passes?";
+}
+
+std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message) {
+    while (!system_message.empty() && (system_message.back() == L'\n' || system_message.back() == L'\r' ||
+                                       system_message.back() == L' ')) {
+        system_message.remove_suffix(1);
+    }
+    std::wstring text = L"Vantrel could not write ";
+    text.append(path).append(L".");
+    if (!system_message.empty()) text.append(L"\r\n\r\n").append(system_message);
+    return text;
+}
+
 std::optional<std::int32_t> parse_custom_entry(std::wstring_view text, const EntryRule& rule) noexcept {
     if (text.empty() || text.size() > rule.max_digits) {
         return std::nullopt;

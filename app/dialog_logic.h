@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -37,6 +38,14 @@ ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
 // keep_clear (the owner's values), then least of the owner.
 ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner, const ScreenRect& keep_clear,
                                const ScreenRect& work_area) noexcept;
+
+// The question the Results window asks before removing passes: Clear of one or more passes, and
+// Delete of more than one; nothing for Delete of one pass (or of none) and Clear of none.
+enum class Removal : std::uint8_t { clear_all, delete_selected };
+std::optional<std::wstring> removal_question(Removal removal, std::size_t count);
+
+// The Export error: which file, then the system's reason (its trailing line break dropped).
+std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message);
 
 // What a custom-value dialog accepts: 1 to max_digits ASCII digits (leading zeros allowed)
 // whose value lies in [min_value, max_value].

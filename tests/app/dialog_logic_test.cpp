@@ -97,6 +97,36 @@ TEST(BesidePlacement, right_else_left_else_below_else_where_it_covers_least) {
     }
 }
 
+TEST(ResultsQuestions, clear_always_asks_and_delete_asks_for_more_than_one) {
+    struct Case {
+        Removal removal;
+        std::size_t count;
+        std::optional<std::wstring> question;
+    };
+    const Case cases[] = {
+        {Removal::clear_all, 0, std::nullopt},
+        {Removal::clear_all, 1, L"Remove the pass?"},
+        {Removal::clear_all, 2, L"Remove all 2 passes?"},
+        {Removal::clear_all, 100, L"Remove all 100 passes?"},
+        {Removal::delete_selected, 0, std::nullopt},
+        {Removal::delete_selected, 1, std::nullopt},
+        {Removal::delete_selected, 2, L"Remove the 2 selected passes?"},
+        {Removal::delete_selected, 37, L"Remove the 37 selected passes?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(removal_question(c.removal, c.count), c.question)
+            << static_cast<int>(c.removal) << " " << c.count;
+    }
+}
+
+TEST(ResultsQuestions, export_error_names_the_file_and_the_reason) {
+    EXPECT_EQ(export_error_text(L"C:\\data\\passes.csv", L"Access denied.\r\n"),
+              L"Vantrel could not write C:\\data\\passes.csv.\r\n\r\nAccess denied.");
+    EXPECT_EQ(export_error_text(L"D:\\p.csv", L"The process cannot access the file. \r\n"),
+              L"Vantrel could not write D:\\p.csv.\r\n\r\nThe process cannot access the file.");
+    EXPECT_EQ(export_error_text(L"D:\\p.csv", L""), L"Vantrel could not write D:\\p.csv.");
+}
+
 struct EntryCase {
     const wchar_t* text;
     std::optional<std::int32_t> expected;
