@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string_view>
+
+#include "core/pass_text.h"
 #include "core/settings.h"
 
 namespace vantrel {
@@ -17,8 +20,8 @@ struct AccessibleEvent {
 };
 
 // Worst case: a stop in measurement mode (focus and name of X, names of Y, DPI and unit) with a
-// mode switch in the same step.
-inline constexpr std::size_t kMaxAccessibleEvents = 7;
+// mode switch in the same step, and the summary line's name.
+inline constexpr std::size_t kMaxAccessibleEvents = 8;
 
 struct AccessibleAnnouncement {
     AccessibleEvent events[kMaxAccessibleEvents]{};
@@ -31,6 +34,14 @@ struct AccessibleWatch {
     bool recording = false;
     MeasureMode mode = MeasureMode::measurement;
     std::int32_t focus_child = 0;  // the child that holds the accessible focus, 0 for none
+    std::int32_t summary_child = 0;  // the passes summary line's child, 0 while it is not shown
+    SummaryText summary;             // and its name
+};
+
+// The summary line as the view reads it now: its child (0 when it is not shown) and name.
+struct AccessibleSummaryItem {
+    std::int32_t child = 0;
+    std::wstring_view name;
 };
 
 // The view's value children, as describe_accessible_view reports them.
@@ -41,10 +52,12 @@ struct AccessibleValueChildren {
 
 // Compares what is shown now with the last look and updates `watch`: a start moves the focus to
 // the badge (child 1), a stop to the first value child and renames every value child, a mode
-// switch reorders the client object. The focus moves also in the background, but events are
-// raised only while the window is in the foreground; values changing during a recording raise
-// nothing. The first look only takes note.
+// switch reorders the client object. A stop that shows the summary line anew or with another
+// name renames it, and reorders the client object when the line is new. The focus moves also in
+// the background, but events are raised only while the window is in the foreground; values
+// changing during a recording raise nothing. The first look only takes note.
 AccessibleAnnouncement watch_accessible_changes(AccessibleWatch& watch, bool recording, MeasureMode mode,
-                                                AccessibleValueChildren values, bool foreground) noexcept;
+                                                AccessibleValueChildren values, AccessibleSummaryItem summary,
+                                                bool foreground) noexcept;
 
 }  // namespace vantrel

@@ -462,8 +462,16 @@ void announce_accessible_changes(MainWindowState& window_state, const RecordingS
     }
     const AccessibleValueChildren values{static_cast<std::int32_t>(kFirstAccessibleValue),
                                          static_cast<std::int32_t>(accessible_value_count(mode))};
+    // The summary line is the child after the badge, the values, the key and the hint, if any.
+    const AccessibleView view = describe_accessible_view(accessible_inputs(*state, main_window));
+    const std::size_t fixed = kFirstAccessibleValue + accessible_value_count(mode) + 1;
+    AccessibleSummaryItem summary;
+    if (view.count > fixed) {
+        summary.child = static_cast<std::int32_t>(view.count);
+        summary.name = view.children[view.count - 1].name.view();
+    }
     const AccessibleAnnouncement news =
-        watch_accessible_changes(state->accessible_watch, recording.recording, mode, values,
+        watch_accessible_changes(state->accessible_watch, recording.recording, mode, values, summary,
                                  is_foreground(main_window));
     for (std::size_t i = 0; i < news.count; ++i) {
         const AccessibleEvent& e = news.events[i];

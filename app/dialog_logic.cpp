@@ -16,7 +16,58 @@ long long keep_inside(long long position, long long size, long long low, long lo
     return std::max(low, std::min(position, std::max(low, high - size)));
 }
 
+struct Box {
+    long long left, top, right, bottom;
+};
+
+Box box_of(const ScreenRect& r) noexcept { return Box{r.left, r.top, r.right, r.bottom}; }
+
+long long overlap(const Box& a, const Box& b) noexcept {
+    const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
 }  // namespace
+
+ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner_rect, const ScreenRect& keep_clear_rect,
+                               const ScreenRect& work_rect) noexcept {
+    const Box owner = box_of(owner_rect);
+    const Box clear = box_of(keep_clear_rect);
+    const Box work = box_of(work_rect);
+    const long long w = width;
+    const long long h = height;
+    const auto inside = [&](long long x, long long y) noexcept {
+        return Box{keep_inside(x, w, work.left, work.right), keep_inside(y, h, work.top, work.bottom), 0, 0};
+    };
+    // Candidates in order of preference: beside the owner, then beside the part to keep clear.
+    const Box wanted[] = {
+        inside(owner.right, owner.top),  inside(owner.left - w, owner.top), inside(owner.left, owner.bottom),
+        inside(owner.left, owner.top - h), inside(clear.right, clear.top), inside(clear.left - w, clear.top),
+        inside(clear.left, clear.bottom), inside(clear.left, clear.top - h),
+    };
+    constexpr int kBesideOwner = 3;  // right, left, below
+    for (int i = 0; i < kBesideOwner; ++i) {
+        const Box at{wanted[i].left, wanted[i].top, wanted[i].left + w, wanted[i].top + h};
+        if (overlap(at, owner) == 0 && at.right <= work.right && at.bottom <= work.bottom) {
+            return ScreenPoint{clamp_to_int(at.left), clamp_to_int(at.top)};
+        }
+    }
+    const Box* best = &wanted[0];
+    long long best_clear = -1;
+    long long best_owner = -1;
+    for (const Box& candidate : wanted) {
+        const Box at{candidate.left, candidate.top, candidate.left + w, candidate.top + h};
+        const long long on_clear = overlap(at, clear);
+        const long long on_owner = overlap(at, owner);
+        if (best_clear < 0 || on_clear < best_clear || (on_clear == best_clear && on_owner < best_owner)) {
+            best = &candidate;
+            best_clear = on_clear;
+            best_owner = on_owner;
+        }
+    }
+    return ScreenPoint{clamp_to_int(best->left), clamp_to_int(best->top)};
+}
 
 ScreenPoint centre_over_owner(const ScreenRect& dialog, const ScreenRect& owner) noexcept {
     const long long width = static_cast<long long>(dialog.right) - dialog.left;
@@ -31,6 +82,27 @@ ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
                                   const ScreenRect& work_area) noexcept {
     return ScreenPoint{clamp_to_int(keep_inside(position.x, width, work_area.left, work_area.right)),
                        clamp_to_int(keep_inside(position.y, height, work_area.top, work_area.bottom))};
+}
+
+std::optional<std::wstring> removal_question(Removal removal, std::size_t count) {
+    if (removal == Removal::clear_all) {
+        if (count == 0) return std::nullopt;
+        if (count == 1) return std::wstring(L"Remove the pass?");
+        return L"Remove all " + std::to_wstring(count) + L" passes?";
+    }
+    if (count < 2) return std::nullopt;
+    return L"Remove the " + std::to_wstring(count) + L" selected passes?";
+}
+
+std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message) {
+    while (!system_message.empty() && (system_message.back() == L'\n' || system_message.back() == L'\r' ||
+                                       system_message.back() == L' ')) {
+        system_message.remove_suffix(1);
+    }
+    std::wstring text = L"Vantrel could not write ";
+    text.append(path).append(L".");
+    if (!system_message.empty()) text.append(L"\r\n\r\n").append(system_message);
+    return text;
 }
 
 std::optional<std::int32_t> parse_custom_entry(std::wstring_view text, const EntryRule& rule) noexcept {

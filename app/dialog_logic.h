@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -30,6 +31,21 @@ ScreenPoint centre_over_owner(const ScreenRect& dialog, const ScreenRect& owner)
 // its left or top edge.
 ScreenPoint keep_inside_work_area(ScreenPoint position, int width, int height,
                                   const ScreenRect& work_area) noexcept;
+
+// Top-left corner for a width x height window opened beside its owner: right of it, else left
+// of it, else below it, each only when the window fits there inside the work area without
+// covering the owner. Where none does, the place in the work area that covers least of
+// keep_clear (the owner's values), then least of the owner.
+ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner, const ScreenRect& keep_clear,
+                               const ScreenRect& work_area) noexcept;
+
+// The question the Results window asks before removing passes: Clear of one or more passes, and
+// Delete of more than one; nothing for Delete of one pass (or of none) and Clear of none.
+enum class Removal : std::uint8_t { clear_all, delete_selected };
+std::optional<std::wstring> removal_question(Removal removal, std::size_t count);
+
+// The Export error: which file, then the system's reason (its trailing line break dropped).
+std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message);
 
 // What a custom-value dialog accepts: 1 to max_digits ASCII digits (leading zeros allowed)
 // whose value lies in [min_value, max_value].

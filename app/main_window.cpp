@@ -3,6 +3,7 @@
 
 #include "app/accessible_window.h"
 #include "app/dialogs.h"
+#include "app/main_window_frame.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
 #include "app/results_window.h"
@@ -66,7 +67,8 @@ void on_get_min_max_info(HWND hwnd, LPARAM lparam) noexcept {
 
 // Modal loops dispatch the frame ticks but keep the message loop, and its recording step, waiting
 // until they end, when a single step would take a stop press before the movement made meanwhile.
-// The tick draws nothing; what the step found is drawn by the loop's next frame.
+// The tick also draws what the step found, so the window shows the truth while a menu, the save
+// dialog or a message box is open; the frame rules (news, no move or size, not minimised) hold.
 void on_frame_tick(MainWindowState* state) noexcept {
     if (state == nullptr || state->settings == nullptr || state->step.recording == nullptr ||
         state->step.input == nullptr) {
@@ -75,6 +77,7 @@ void on_frame_tick(MainWindowState* state) noexcept {
     if (run_recording_step(state->hwnd, *state->settings, state->step)) {
         state->needs_redraw = true;
     }
+    render_tick_frame(state->hwnd, *state->step.recording);
 }
 
 LRESULT on_ncdestroy(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lparam) noexcept {
@@ -99,16 +102,18 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
         state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
     }
     const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
-                              settings.values.calibration_distance_cm, parts.ticks_per_second};
+                              settings.values.calibration_distance_cm, parts.ticks_per_second,
+                              settings.values.reference_dpi};
     RecordingState& recording = *parts.recording;
     const std::uint64_t store_before = state != nullptr ? state->passes.revision() : 0;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
     if (state != nullptr) {
-        announce_accessible_changes(*state, recording);
-        // A new pass, or an older one's trace dropped to make room.
+        // The new pass (or an older one's trace dropped to make room) first: a stop's
+        // announcement names the summary line that includes it.
         if (state->passes.revision() != store_before) {
             passes_changed(*state);
         }
+        announce_accessible_changes(*state, recording);
     }
     return dirty;
 }

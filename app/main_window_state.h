@@ -63,6 +63,7 @@ struct MainWindowState {
     bool in_size_move = false;
     bool minimized = false;
     bool needs_redraw = true;
+    bool tick_framed = false;  // the window procedure has had the current frame tick's frame
     std::uint32_t dpi = 96;
     SettingsModel* settings = nullptr;  // what the window shows; owned by the entry routine
     SaveSettingsFn save_settings = nullptr;  // used when the session ends with the window open
@@ -85,6 +86,10 @@ struct MainWindowState {
     // What the Results window last showed.
     std::uint64_t results_revision = ~std::uint64_t{0};
     AppSettings results_settings{};
+    // Where the Results window was when it last closed: it opens there again in this run.
+    WINDOWPLACEMENT results_placement{};
+    bool results_placed = false;
+    std::uint32_t results_dpi = 96;  // the DPI its list's column widths are for
     bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
 
     GraphicsResources graphics;

@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialog_logic.h"
 #include "app/dialogs.h"
 #include "app/main_window_state.h"
 #include "config/config_storage.h"
 #include "core/pass_text.h"
+#include "render/page_layout.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -43,17 +46,80 @@ MainWindowState* stored_state(HWND dialog) noexcept {
 
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
 
-void add_columns(HWND list) noexcept {
-    const UINT dpi = GetDpiForWindow(list);
+UINT dpi_of(HWND window) noexcept {
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? dpi : 96;
+}
+
+void add_columns(HWND list, UINT dpi) noexcept {
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         column.fmt = kColumns[i].format;
-        column.cx = MulDiv(kColumns[i].width, dpi != 0 ? static_cast<int>(dpi) : 96, 96);
+        column.cx = MulDiv(kColumns[i].width, static_cast<int>(dpi), 96);
         column.pszText = const_cast<wchar_t*>(kColumns[i].title);
         column.iSubItem = i;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
     }
+}
+
+// Scales every column, also one the user has resized, from one monitor DPI to another.
+void rescale_columns(HWND list, UINT from_dpi, UINT to_dpi) noexcept {
+    if (from_dpi == 0 || from_dpi == to_dpi) return;
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                     MAKELPARAM(MulDiv(width, static_cast<int>(to_dpi), static_cast<int>(from_dpi)), 0));
+    }
+}
+
+ScreenRect screen_rect(const RECT& r) noexcept { return ScreenRect{r.left, r.top, r.right, r.bottom}; }
+
+// The main window's two cards (its values and the summary line) on the screen; nothing while it
+// has no client area to lay out.
+std::optional<ScreenRect> values_on_screen(const MainWindowState& state) noexcept {
+    RECT client{};
+    POINT origin{0, 0};
+    if (!GetClientRect(state.hwnd, &client) || !ClientToScreen(state.hwnd, &origin)) return std::nullopt;
+    const float scale = static_cast<float>(dpi_of(state.hwnd)) / 96.0f;
+    const std::optional<PageLayout> page = compute_page_layout(static_cast<float>(client.right) / scale,
+                                                               static_cast<float>(client.bottom) / scale,
+                                                               state.key_badge_width);
+    if (!page) return std::nullopt;
+    const LayoutRect& values = page->header.main_card;
+    const LayoutRect& hint = page->header.hint_card;
+    const auto pixels = [scale](float dip, LONG offset) noexcept {
+        return offset + static_cast<int>(dip * scale + 0.5f);
+    };
+    return ScreenRect{pixels(std::min(values.left, hint.left), origin.x), pixels(values.top, origin.y),
+                      pixels(std::max(values.right, hint.right), origin.x), pixels(hint.bottom, origin.y)};
+}
+
+// Where the window last was in this run, else beside the main window, clear of its values.
+void place_results_window(HWND dialog, const MainWindowState& state) noexcept {
+    if (state.results_placed) {
+        WINDOWPLACEMENT placement = state.results_placement;
+        placement.length = sizeof placement;
+        placement.flags = 0;
+        placement.showCmd = SW_HIDE;  // the opener shows it
+        SetWindowPlacement(dialog, &placement);
+        return;
+    }
+    RECT own{};
+    RECT owner{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const HMONITOR on = MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST);
+    if (!GetWindowRect(dialog, &own) || !GetWindowRect(state.hwnd, &owner) || on == nullptr ||
+        !GetMonitorInfoW(on, &monitor)) {
+        center_on_owner_monitor(dialog, state.hwnd);
+        return;
+    }
+    const ScreenRect owner_rect = screen_rect(owner);
+    const ScreenPoint at = place_beside_owner(own.right - own.left, own.bottom - own.top, owner_rect,
+                                              values_on_screen(state).value_or(owner_rect),
+                                              screen_rect(monitor.rcWork));
+    SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The numbers of the selected passes, in list order; how many.
@@ -211,6 +277,23 @@ std::optional<std::wstring> ask_export_path(HWND owner, HRESULT& error) noexcept
     }
 }
 
+// A modal box or dialog runs a message loop of its own, in which the main window can be closed:
+// that destroys this window and the record. Nothing of the record is touched after one returns
+// unless the window still stands.
+bool still_open(HWND dialog) noexcept { return IsWindow(dialog) && stored_state(dialog) != nullptr; }
+
+void show_export_error(HWND dialog, const std::wstring& path, DWORD error) noexcept {
+    wchar_t reason[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                   static_cast<DWORD>(std::size(reason)), nullptr);
+    try {
+        const std::wstring text = export_error_text(path, reason);
+        MessageBoxW(dialog, text.c_str(), L"Export", MB_ICONERROR | MB_OK);
+    } catch (...) {
+        MessageBoxW(dialog, reason, L"Export", MB_ICONERROR | MB_OK);
+    }
+}
+
 void export_passes(HWND dialog, MainWindowState& state) noexcept {
     if (!state.com_ready) {
         MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
@@ -218,22 +301,48 @@ void export_passes(HWND dialog, MainWindowState& state) noexcept {
     }
     HRESULT error = S_OK;
     const std::optional<std::wstring> path = ask_export_path(dialog, error);
+    if (!still_open(dialog)) return;
     if (!path) {
         if (FAILED(error)) MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
         return;
     }
     const AppSettings& settings = state.settings->values;
     const std::optional<std::string> csv = format_csv(listed_passes(state), settings.reference_dpi, settings.unit);
-    if (!csv || !replace_file(*path, *csv)) {
-        MessageBoxW(dialog, kCannotWriteExport, L"Export", MB_ICONERROR | MB_OK);
+    const DWORD written = csv ? replace_file_reporting(*path, *csv) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
+    if (written != ERROR_SUCCESS) show_export_error(dialog, *path, written);
+}
+
+// Yes when there is nothing to ask; No is the default answer.
+bool confirmed(HWND dialog, Removal removal, std::size_t count, const wchar_t* caption) noexcept {
+    try {
+        const std::optional<std::wstring> question = removal_question(removal, count);
+        if (!question) return true;
+        const int answer = MessageBoxW(dialog, question->c_str(), caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        return answer == IDYES && still_open(dialog);
+    } catch (...) {
+        return false;
     }
 }
 
 void delete_selected(HWND dialog, MainWindowState& state) noexcept {
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
     const std::size_t count = selected_numbers(list_of(dialog), numbers);
-    if (count == 0) return;
+    if (count == 0 || !confirmed(dialog, Removal::delete_selected, count, L"Delete")) return;
     if (state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count)) != 0) passes_changed(state);
+}
+
+void clear_passes(HWND dialog, MainWindowState& state) noexcept {
+    // The numbers asked about: a pass recorded while the question is open is not among them.
+    std::array<std::uint32_t, PassStore::kCapacity> numbers{};
+    const std::size_t count = state.passes.size();
+    for (std::size_t i = 0; i < count; ++i) numbers[i] = state.passes.newest(i).number;
+    if (!confirmed(dialog, Removal::clear_all, count, L"Clear")) return;
+    if (state.passes.size() == count) {
+        state.passes.clear();
+    } else {
+        state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count));
+    }
+    passes_changed(state);
 }
 
 void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
@@ -241,10 +350,7 @@ void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
     case IDC_RESULTS_COPY: copy_passes(dialog, state); break;
     case IDC_RESULTS_EXPORT: export_passes(dialog, state); break;
     case IDC_RESULTS_DELETE: delete_selected(dialog, state); break;
-    case IDC_RESULTS_CLEAR:
-        state.passes.clear();
-        passes_changed(state);
-        break;
+    case IDC_RESULTS_CLEAR: clear_passes(dialog, state); break;
     default: break;
     }
 }
@@ -285,12 +391,21 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         set_window_theme(list, L"Explorer");
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        add_columns(list);
+        state->results_dpi = dpi_of(list);
+        add_columns(list, state->results_dpi);
         // The handle is needed by fill's callers already while the dialog is being created.
         state->results_window = dialog;
         fill(dialog, *state);
-        center_on_owner_monitor(dialog, state->hwnd);
+        place_results_window(dialog, *state);
         return TRUE;
+    }
+    case WM_DPICHANGED: {
+        MainWindowState* state = stored_state(dialog);
+        if (state != nullptr) {
+            rescale_columns(list_of(dialog), state->results_dpi, LOWORD(wparam));
+            state->results_dpi = LOWORD(wparam);
+        }
+        return FALSE;  // the dialog manager moves and scales the window itself
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -304,10 +419,13 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
     }
     case WM_COMMAND: {
         MainWindowState* state = stored_state(dialog);
-        if (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDOK) {
+        if (LOWORD(wparam) == IDCANCEL) {
             DestroyWindow(dialog);
             return TRUE;
         }
+        // Enter where no button has the focus: the window has no default button, so a stray
+        // Enter in the list closes nothing.
+        if (LOWORD(wparam) == IDOK) return TRUE;
         if (state != nullptr && state->settings != nullptr && HIWORD(wparam) == BN_CLICKED) {
             on_command(dialog, *state, LOWORD(wparam));
             return TRUE;
@@ -317,6 +435,14 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
     case WM_CLOSE:
         DestroyWindow(dialog);
         return TRUE;
+    case WM_DESTROY: {
+        MainWindowState* state = stored_state(dialog);
+        if (state != nullptr) {
+            state->results_placement.length = sizeof state->results_placement;
+            state->results_placed = GetWindowPlacement(dialog, &state->results_placement) != FALSE;
+        }
+        return FALSE;
+    }
     case WM_NCDESTROY: {
         MainWindowState* state = stored_state(dialog);
         SetWindowLongPtrW(dialog, DWLP_USER, 0);

@@ -9,7 +9,6 @@ namespace vantrel {
 struct MainWindowState;
 
 inline constexpr wchar_t kCannotOpenSaveDialog[] = L"Vantrel cannot open the save dialog.";
-inline constexpr wchar_t kCannotWriteExport[] = L"Vantrel could not write the file.";
 
 INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 

@@ -28,7 +28,7 @@ void BM_capture_and_add_pass(benchmark::State& state) {
     for (auto _ : state) {
         x += 1.0;
         const std::optional<Pass> pass = make_pass(MeasureMode::calibration, x, -250.0, 0,
-                                                   kTicksPerSecond, batches, kTicksPerSecond, 10);
+                                                   kTicksPerSecond, batches, kTicksPerSecond, 10, 800);
         benchmark::DoNotOptimize(g_store.add(*pass));
     }
 }
@@ -39,7 +39,7 @@ void BM_summary_of_full_store(benchmark::State& state) {
     const BatchStamps batches = half_second_at_1000_hz();
     for (int i = 0; i < static_cast<int>(PassStore::kCapacity); ++i) {
         g_store.add(*make_pass(MeasureMode::calibration, 4000.0 + i, -250.0, 0, kTicksPerSecond,
-                               batches, kTicksPerSecond, 10));
+                               batches, kTicksPerSecond, 10, 800));
     }
     for (auto _ : state) {
         const std::size_t n = g_store.copy_newest_first(g_newest);

@@ -177,29 +177,48 @@ std::optional<std::string> read_config_file(const std::wstring& path) noexcept {
 }
 
 bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls) noexcept {
+    return replace_file_reporting(final_path, bytes, calls) == ERROR_SUCCESS;
+}
+
+DWORD replace_file_reporting(const std::wstring& final_path, std::string_view bytes,
+                             const ConfigWriteCalls& calls) noexcept {
+    // The error is read at the failing call: the clean-up after it sets errors of its own.
+    const auto failure = []() noexcept {
+        const DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : static_cast<DWORD>(ERROR_WRITE_FAULT);
+    };
     try {
         const std::wstring temporary_path = temporary_config_path(final_path, GetCurrentProcessId());
         UniqueFile file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE, kShareMode, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
-            return false;
+            return failure();
         }
         DWORD written = 0;
+        DWORD error = ERROR_SUCCESS;
         // The flush puts the bytes on disk before the rename can make them the only copy.
-        const bool stored = calls.write_file(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                             nullptr) &&
-                            written == bytes.size() && calls.flush_file_buffers(file.get());
-        if (!file.close() || !stored) {
+        if (!calls.write_file(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            error = failure();
+        } else if (written != bytes.size()) {
+            error = ERROR_WRITE_FAULT;
+        } else if (!calls.flush_file_buffers(file.get())) {
+            error = failure();
+        }
+        if (!file.close() && error == ERROR_SUCCESS) {
+            error = failure();
+        }
+        if (error != ERROR_SUCCESS) {
             DeleteFileW(temporary_path.c_str());
-            return false;
+            return error;
         }
         if (!calls.move_file(temporary_path.c_str(), final_path.c_str(), kReplaceFlags)) {
+            error = failure();
             DeleteFileW(temporary_path.c_str());
-            return false;
+            return error;
         }
-        return true;
+        return ERROR_SUCCESS;
     } catch (...) {
-        return false;
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
 }
 

@@ -50,6 +50,10 @@ struct ConfigWriteCalls {
 // old file stays as it was and the temporary file is removed.
 bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls = {}) noexcept;
 
+// The same, returning ERROR_SUCCESS or the system error code of the step that failed.
+DWORD replace_file_reporting(const std::wstring& final_path, std::string_view bytes,
+                             const ConfigWriteCalls& calls = {}) noexcept;
+
 // Creates the folder with its parents, writes and flushes config.ini.<pid>.tmp, then renames it
 // over config.ini.
 bool save_config_in(const std::wstring& folder, const AppSettings& settings,

@@ -96,7 +96,7 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-constexpr std::size_t kColumns = 14;
+constexpr std::size_t kColumns = 17;
 using Row = std::array<Field, kColumns>;
 
 // Words here are the program's own ASCII names and labels, all far shorter than a field.
@@ -123,10 +123,17 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
     return {"Number", "Mode", "X (" + label + ")", "Y (" + label + ")", "Length (" + label + ")",
             "Direction (deg)", "Duration (s)", "Reports", "Calibration distance (cm)",
             "Calibrated DPI", "Deviation (%)", "Rate (Hz)", "Rate uncertainty (%)",
-            "Nearest common rate (Hz)"};
+            "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)"};
 }
 
-Row pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+// The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
+// converts back after the setting has changed; the current one for a pass that has none.
+std::int32_t row_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
+    return pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi;
+}
+
+Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit unit) noexcept {
+    const std::int32_t reference_dpi = row_reference_dpi(pass, current_reference_dpi);
     Row row;
     row[0] = integer_field(pass.number);
     row[1] = word_field(mode_name(pass.mode));
@@ -144,8 +151,13 @@ Row pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noex
     if (pass.rate) {
         row[11] = number_field(pass.rate->hertz, 0);
         row[12] = number_field(pass.rate->uncertainty_percent, 1);
-        row[13] = integer_field(pass.rate->nearest_common_hertz);
+        if (const std::optional<std::uint32_t> common = named_common_rate(pass.rate->hertz)) {
+            row[13] = integer_field(*common);
+        }
     }
+    row[14] = integer_field(reference_dpi);
+    row[15] = number_field(pass.total_x, 0);
+    row[16] = number_field(pass.total_y, 0);
     return row;
 }
 
@@ -193,7 +205,13 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
     const std::array<std::string_view, 5> header{"Statistic", "Passes", "Mean",
                                                  "Standard deviation", "Spread (%)"};
     append_line(out, header, '\t');
-    if (c.all.n > 0) append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
+    if (c.all.n > 0) {
+        append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
+        StatisticRow deviation;
+        deviation[0] = word_field(std::string_view("Deviation of the mean (%)"));
+        deviation[2] = number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1);
+        append_line(out, deviation, '\t');
+    }
     if (c.x_axis.n > 0) append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
     if (c.y_axis.n > 0) append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
     if (c.x_to_y_ratio) {
@@ -212,6 +230,22 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
 
 std::wstring_view mode_name(MeasureMode mode) noexcept {
     return mode == MeasureMode::calibration ? L"Calibration" : L"Measurement";
+}
+
+PassText format_rate_cell(const Pass& pass) noexcept {
+    WideBuilder<PassText::kCapacity> out;
+    if (!pass.rate) {
+        return out
+            .add(missing_rate_reason(pass.report_count) == MissingRate::too_few_reports ? "too few reports"
+                                                                                          : "too short")
+            .result();
+    }
+    out.add(number_field(pass.rate->hertz, 0)).add(L" Hz \u00B1 ").add(number_field(pass.rate->uncertainty_percent, 1));
+    out.add(" %");
+    if (const std::optional<std::uint32_t> common = named_common_rate(pass.rate->hertz)) {
+        out.add(" (").add(integer_field(*common)).add(" Hz)");
+    }
+    return out.result();
 }
 
 PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
@@ -235,16 +269,7 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
                             .add(" %")
                             .result();
     }
-    if (pass.rate) {
-        row.rate = WideBuilder<PassText::kCapacity>{}
-                       .add(number_field(pass.rate->hertz, 0))
-                       .add(L" Hz \u00B1 ")
-                       .add(number_field(pass.rate->uncertainty_percent, 1))
-                       .add(" % (")
-                       .add(integer_field(pass.rate->nearest_common_hertz))
-                       .add(" Hz)")
-                       .result();
-    }
+    row.rate = format_rate_cell(pass);
     return row;
 }
 
@@ -302,6 +327,11 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
     if (c.all.n > 0) {
         line("Calibration: ");
         add_summary(out, c.all, 2, L" DPI", true);
+        line("Deviation of the mean: ");
+        out.add(number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1))
+            .add(" % (reference DPI ")
+            .add(integer_field(reference_dpi))
+            .add(")");
     }
     if (c.x_axis.n > 0) {
         line("X axis (horizontal passes): ");

@@ -34,6 +34,10 @@ struct PassRowTexts {
     PassText rate;            // "998 Hz ± 0.4 % (1000 Hz)"
 };
 
+// The rate cell: "998 Hz ± 0.4 % (1000 Hz)", without the common rate when the measured one is
+// not within 15 % of it; "too few reports" or "too short" when the pass has no rate.
+PassText format_rate_cell(const Pass& pass) noexcept;
+
 PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept;
 
 // The summary of the given mode's passes, e.g. "4 passes · 1598.62 DPI ± 0.3 %" or
@@ -44,12 +48,14 @@ SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
 // The statistics as the Results window shows them, one line each (CR LF between lines), e.g.
 // "Calibration: 4 passes, mean 1598.62 DPI, SD 4.80 DPI, spread 0.3 %"; only the lines the
 // passes have; "No passes." for none.
-using StatisticsText = FixedText<512>;
+using StatisticsText = FixedText<768>;
 StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi,
                                       OutputUnit unit) noexcept;
 
 // Tab-separated, CR LF: a header row and one row per pass in the given order, then an empty
-// line and the statistics of these passes. Nothing when memory runs out.
+// line and the statistics of these passes. Each row converts at the reference DPI the pass was
+// recorded with and names it; the statistics use the reference DPI given. Nothing when memory
+// runs out.
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
                                              std::int32_t reference_dpi, OutputUnit unit) noexcept;
 

@@ -51,7 +51,7 @@ double direction_degrees(double total_x, double total_y) noexcept {
 std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
-                              std::int32_t calibration_distance_cm) noexcept {
+                              std::int32_t calibration_distance_cm, std::int32_t reference_dpi) noexcept {
     if (total_x == 0.0 && total_y == 0.0) return std::nullopt;
     Pass pass;
     pass.mode = mode;
@@ -66,6 +66,7 @@ std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
     pass.report_count = batches.reports;
     pass.rate = estimate_report_rate(batches, ticks_per_second);
     pass.calibration_distance_cm = calibration_distance_cm;
+    pass.reference_dpi = reference_dpi;
     return pass;
 }
 
@@ -76,7 +77,11 @@ double calibrated_dpi(const Pass& pass) noexcept {
 }
 
 double dpi_deviation_percent(const Pass& pass, std::int32_t reference_dpi) noexcept {
-    return (calibrated_dpi(pass) / static_cast<double>(reference_dpi) - 1.0) * 100.0;
+    return deviation_from_reference_percent(calibrated_dpi(pass), reference_dpi);
+}
+
+double deviation_from_reference_percent(double dpi, std::int32_t reference_dpi) noexcept {
+    return (dpi / static_cast<double>(reference_dpi) - 1.0) * 100.0;
 }
 
 bool is_horizontal(double direction) noexcept {

@@ -27,6 +27,7 @@ struct Pass {
     std::uint64_t report_count = 0;
     std::optional<ReportRate> rate;
     std::int32_t calibration_distance_cm = 0;  // in force at the stop
+    std::int32_t reference_dpi = 0;            // in force at the stop; 0 when not known
     TraceKeep trace = TraceKeep::none;
     std::uint32_t trace_samples = 0;  // what the store keeps of it
     std::uint16_t devices = 0;        // bit i: the device of index i moved during the pass
@@ -51,7 +52,7 @@ double direction_degrees(double total_x, double total_y) noexcept;
 std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
-                              std::int32_t calibration_distance_cm) noexcept;
+                              std::int32_t calibration_distance_cm, std::int32_t reference_dpi) noexcept;
 
 // The pass's own DPI over its calibration distance, computed as the calibration view does;
 // 0 for a distance of zero or less.
@@ -59,6 +60,9 @@ double calibrated_dpi(const Pass& pass) noexcept;
 
 // (calibrated DPI / reference DPI - 1) in per cent.
 double dpi_deviation_percent(const Pass& pass, std::int32_t reference_dpi) noexcept;
+
+// (a DPI, such as the mean of several passes, / reference DPI - 1) in per cent.
+double deviation_from_reference_percent(double dpi, std::int32_t reference_dpi) noexcept;
 
 // Within 20 degrees of 0 or 180 (inclusive), or of +-90.
 bool is_horizontal(double direction_degrees) noexcept;

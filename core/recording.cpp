@@ -50,7 +50,7 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
     if (capture.store == nullptr) return;
     std::optional<Pass> pass =
         make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
-                  capture.ticks_per_second, capture.calibration_distance_cm);
+                  capture.ticks_per_second, capture.calibration_distance_cm, capture.reference_dpi);
     if (!pass) {
         capture.store->discard_trace();
         return;

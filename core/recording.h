@@ -43,6 +43,7 @@ struct PassCapture {
     MeasureMode mode = MeasureMode::measurement;
     std::int32_t calibration_distance_cm = 0;
     std::int64_t ticks_per_second = 0;  // of the performance counter
+    std::int32_t reference_dpi = 0;     // in force at this step
     bool foreground = true;             // the program's window is in front at this step
 };
 

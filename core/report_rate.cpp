@@ -2,6 +2,7 @@
 #include "core/report_rate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel {
 
@@ -41,6 +42,20 @@ std::uint32_t nearest_common_rate(double hertz) noexcept {
         }
     }
     return best;
+}
+
+std::optional<std::uint32_t> named_common_rate(double hertz) noexcept {
+    if (!(hertz > 0.0)) return std::nullopt;
+    const std::uint32_t nearest = nearest_common_rate(hertz);
+    const double common = static_cast<double>(nearest);
+    // Multiplied out: 0.85 and 0.15 have no exact binary value, so a ratio of exactly 0.85
+    // would fall outside by rounding.
+    if (std::fabs(hertz - common) * 100.0 > 15.0 * common) return std::nullopt;
+    return nearest;
+}
+
+MissingRate missing_rate_reason(std::uint64_t report_count) noexcept {
+    return report_count < kMinRateReports ? MissingRate::too_few_reports : MissingRate::too_short;
 }
 
 std::optional<ReportRate> estimate_report_rate(const BatchStamps& stamps,

@@ -38,6 +38,16 @@ struct ReportRate {
 // The common rate r with the smallest max(hertz / r, r / hertz); the lower one on a tie.
 std::uint32_t nearest_common_rate(double hertz) noexcept;
 
+// The common rate worth naming beside a measured one: the nearest, when the measured rate lies
+// within 15 % of it (|hertz / nearest - 1| <= 0.15); nothing otherwise, since a rate far from
+// every common one says the pass was slow or paused, not what the mouse sends.
+std::optional<std::uint32_t> named_common_rate(double hertz) noexcept;
+
+// Why a pass has no rate, from the number of its reports: too few of them, or else too short
+// a time between its first and last batch.
+enum class MissingRate : std::uint8_t { too_few_reports, too_short };
+MissingRate missing_rate_reason(std::uint64_t report_count) noexcept;
+
 // Reports after the first batch over the time from the first batch to the last. Nothing under
 // kMinRateReports reports, under a quarter of a second, or without a positive frequency.
 std::optional<ReportRate> estimate_report_rate(const BatchStamps& stamps,

@@ -65,6 +65,68 @@ TEST(DialogPlacement, extreme_rectangles_do_not_overflow) {
     EXPECT_EQ(placed, (ScreenPoint{0, 860}));
 }
 
+// A 500 x 400 window opened beside its owner, whose values (keep_clear) fill most of it.
+TEST(BesidePlacement, right_else_left_else_below_else_where_it_covers_least) {
+    struct Case {
+        const char* name;
+        ScreenRect owner;
+        ScreenRect keep_clear;
+        ScreenRect work_area;
+        ScreenPoint expected;
+    };
+    const ScreenRect work{0, 0, 1600, 960};
+    const Case cases[] = {
+        {"room on the right", {0, 0, 800, 600}, {20, 80, 780, 560}, work, {800, 0}},
+        {"right, moved up to stay inside", {0, 600, 800, 960}, {20, 680, 780, 940}, work, {800, 560}},
+        {"owner off the left edge, room on the right", {-300, 100, 500, 700}, {-280, 180, 480, 680}, work,
+         {500, 100}},
+        {"at the right edge: left", {1000, 100, 1600, 700}, {1020, 180, 1580, 680}, work, {500, 100}},
+        {"left, moved down to stay inside", {900, -200, 1600, 500}, {920, -120, 1580, 480}, work, {400, 0}},
+        {"full width at the top: below", {0, 0, 1600, 500}, {20, 80, 1580, 480}, work, {0, 500}},
+        {"full width at the bottom: above", {0, 500, 1600, 960}, {20, 580, 1580, 940}, work, {0, 100}},
+        {"maximized: below the values", {0, 0, 1600, 960}, {60, 100, 1540, 500}, work, {0, 560}},
+        {"maximized, values to the bottom: least on them", {0, 0, 1600, 960}, {60, 100, 1540, 700}, work,
+         {0, 560}},
+        {"centred, values on its left: at the right edge", {300, 0, 1300, 960}, {300, 0, 700, 960}, work, {1100, 0}},
+        {"a monitor to the left", {-1900, 100, -1400, 700}, {-1880, 180, -1420, 680}, {-1920, 0, 0, 1040},
+         {-1400, 100}},
+        {"a tall work area: below", {0, 0, 1080, 1000}, {20, 80, 1060, 980}, {0, 0, 1080, 1900}, {0, 1000}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(place_beside_owner(500, 400, c.owner, c.keep_clear, c.work_area), c.expected) << c.name;
+    }
+}
+
+TEST(ResultsQuestions, clear_always_asks_and_delete_asks_for_more_than_one) {
+    struct Case {
+        Removal removal;
+        std::size_t count;
+        std::optional<std::wstring> question;
+    };
+    const Case cases[] = {
+        {Removal::clear_all, 0, std::nullopt},
+        {Removal::clear_all, 1, L"Remove the pass?"},
+        {Removal::clear_all, 2, L"Remove all 2 passes?"},
+        {Removal::clear_all, 100, L"Remove all 100 passes?"},
+        {Removal::delete_selected, 0, std::nullopt},
+        {Removal::delete_selected, 1, std::nullopt},
+        {Removal::delete_selected, 2, L"Remove the 2 selected passes?"},
+        {Removal::delete_selected, 37, L"Remove the 37 selected passes?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(removal_question(c.removal, c.count), c.question)
+            << static_cast<int>(c.removal) << " " << c.count;
+    }
+}
+
+TEST(ResultsQuestions, export_error_names_the_file_and_the_reason) {
+    EXPECT_EQ(export_error_text(L"C:\\data\\passes.csv", L"Access denied.\r\n"),
+              L"Vantrel could not write C:\\data\\passes.csv.\r\n\r\nAccess denied.");
+    EXPECT_EQ(export_error_text(L"D:\\p.csv", L"The process cannot access the file. \r\n"),
+              L"Vantrel could not write D:\\p.csv.\r\n\r\nThe process cannot access the file.");
+    EXPECT_EQ(export_error_text(L"D:\\p.csv", L""), L"Vantrel could not write D:\\p.csv.");
+}
+
 struct EntryCase {
     const wchar_t* text;
     std::optional<std::int32_t> expected;

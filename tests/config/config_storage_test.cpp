@@ -215,6 +215,29 @@ TEST_F(ConfigStorage, failed_write_or_flush_deletes_the_temporary_file_and_keeps
     }
 }
 
+// Export names the reason a file could not be written: the error of the step that failed, not
+// one of the clean-up after it.
+TEST_F(ConfigStorage, replacing_reports_the_error_of_the_failing_step) {
+    const std::wstring final_path = path(L"passes.csv");
+    struct Case {
+        const char* what;
+        std::wstring target;
+        ConfigWriteCalls calls;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"write fails", final_path, {.write_file = &failing_write}, ERROR_DISK_FULL},
+        {"write stops short", final_path, {.write_file = &short_write}, ERROR_WRITE_FAULT},
+        {"flush fails", final_path, {.flush_file_buffers = &failing_flush}, ERROR_IO_DEVICE},
+        {"no such folder", path(L"missing\\passes.csv"), {}, ERROR_PATH_NOT_FOUND},
+        {"written", final_path, {}, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replace_file_reporting(c.target, "1,2\r\n", c.calls), c.error) << c.what;
+    }
+    EXPECT_EQ(read_bytes(final_path), "1,2\r\n");
+}
+
 // What the final file held when the temporary file was flushed, and how often that happened.
 struct FlushRecord {
     int count = 0;

@@ -1,17 +1,23 @@
 // Passes built by hand for the statistics and text tests.
 #pragma once
 
+#include <cmath>
+#include <numbers>
+
 #include "core/passes.h"
 
 namespace vantrel::test {
 
-// Over 254 cm the DPI is the length in counts / 100, so the cases read in round numbers.
+// Over 254 cm the DPI is the length in counts / 100, so the cases read in round numbers. The
+// totals point the way the direction says (screen y grows downwards), as a recording's would.
 inline Pass calibration_pass(double dpi, double direction = 0.0) {
     Pass p;
     p.mode = MeasureMode::calibration;
     p.calibration_distance_cm = 254;
     p.length = dpi * 100.0;
-    p.total_x = p.length;
+    const double radians = direction * (std::numbers::pi / 180.0);
+    p.total_x = p.length * std::cos(radians);
+    p.total_y = -p.length * std::sin(radians);
     p.direction_degrees = direction;
     return p;
 }

@@ -39,17 +39,26 @@ BatchStamps batches_at_720_hz() {
     return s;
 }
 
-Pass captured(MeasureMode mode, double x, double y, double seconds, const BatchStamps& batches) {
+// One batch of one report a millisecond for half a second: 1000 Hz.
+BatchStamps batches_at_1000_hz() {
+    BatchStamps s;
+    for (int i = 0; i <= 500; ++i) s.add_batch(i * kTicksPerMs, 1);
+    return s;
+}
+
+Pass captured(MeasureMode mode, double x, double y, double seconds, const BatchStamps& batches,
+              std::int32_t reference_dpi = 800) {
     return *make_pass(mode, x, y, 0, static_cast<std::int64_t>(seconds * kTicksPerSecond),
-                      batches, kTicksPerSecond, 254);
+                      batches, kTicksPerSecond, 254, reference_dpi);
 }
 
 // Four passes as the store hands them out, newest first: two calibration, two measurement.
+// Pass 3 was recorded at 1600 DPI, the others at 800.
 std::vector<Pass> four_passes() {
     PassStore store;
     store.add(captured(MeasureMode::measurement, -1, 0, 0.25, {}));
-    store.add(captured(MeasureMode::measurement, 4000, -800, 0.5, {}));
-    store.add(captured(MeasureMode::calibration, 160003, 0, 2.0, {}));
+    store.add(captured(MeasureMode::measurement, 4000, -800, 0.5, batches_at_1000_hz()));
+    store.add(captured(MeasureMode::calibration, 160003, 0, 2.0, {}, 1600));
     store.add(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()));
     std::vector<Pass> passes(store.size());
     store.copy_newest_first(passes);
@@ -97,6 +106,7 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
                                   measurement_pass(508, -254)};
     EXPECT_EQ(text_of(format_statistics_text(mixed, 254, OutputUnit::cm)),
               L"Calibration: 2 passes, mean 1600.00 DPI, SD 2.83 DPI, spread 0.2 %\r\n"
+              L"Deviation of the mean: 529.9 % (reference DPI 254)\r\n"
               L"X axis (horizontal passes): 1 pass, mean 1598.00 DPI\r\n"
               L"Y axis (vertical passes): 1 pass, mean 1602.00 DPI\r\n"
               L"X / Y DPI ratio: 0.9975\r\n"
@@ -104,8 +114,86 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
               L"Measurement Y: 2 passes, mean -1.270 cm, SD 1.796 cm");
     const std::vector<Pass> diagonal{calibration_pass(1600, 45)};
     EXPECT_EQ(text_of(format_statistics_text(diagonal, 800, OutputUnit::cm)),
-              L"Calibration: 1 pass, mean 1600.00 DPI");
+              L"Calibration: 1 pass, mean 1600.00 DPI\r\n"
+              L"Deviation of the mean: 100.0 % (reference DPI 800)");
     EXPECT_EQ(text_of(format_statistics_text({}, 800, OutputUnit::cm)), L"No passes.");
+}
+
+// Two or more passes on each axis: every statistics line has its spread, in the window and in
+// Copy, and the deviation of the mean is taken at the reference DPI given.
+TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
+    const std::vector<Pass> passes{calibration_pass(1590, 0),   calibration_pass(1610, 180),
+                                   calibration_pass(1580, 90),  calibration_pass(1600, -90),
+                                   calibration_pass(1620, 2)};
+    EXPECT_EQ(text_of(format_statistics_text(passes, 1600, OutputUnit::cm)),
+              L"Calibration: 5 passes, mean 1600.00 DPI, SD 15.81 DPI, spread 1.0 %\r\n"
+              L"Deviation of the mean: 0.0 % (reference DPI 1600)\r\n"
+              L"X axis (horizontal passes): 3 passes, mean 1606.67 DPI, SD 15.28 DPI, spread 1.0 %\r\n"
+              L"Y axis (vertical passes): 2 passes, mean 1590.00 DPI, SD 14.14 DPI, spread 0.9 %\r\n"
+              L"X / Y DPI ratio: 1.0105");
+    const std::optional<std::wstring> copy = format_copy_text(passes, 1580, OutputUnit::cm);
+    ASSERT_TRUE(copy);
+    const std::size_t statistics = copy->find(L"\r\n\r\n");
+    ASSERT_NE(statistics, std::wstring::npos);
+    EXPECT_EQ(copy->substr(statistics + 4),
+              L"Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
+              L"Calibrated DPI\t5\t1600.00\t15.81\t1.0\r\n"
+              L"Deviation of the mean (%)\t\t1.3\t\t\r\n"
+              L"X-axis DPI\t3\t1606.67\t15.28\t1.0\r\n"
+              L"Y-axis DPI\t2\t1590.00\t14.14\t0.9\r\n"
+              L"X/Y DPI ratio\t\t1.0105\t\t\r\n");
+}
+
+TEST(PassText, rate_cell_names_a_common_rate_only_within_fifteen_per_cent) {
+    struct Case {
+        const char* name;
+        double hertz;
+        const wchar_t* text;
+        std::optional<std::uint32_t> named;
+    };
+    const Case cases[] = {
+        {"0.84 x 1000", 840, L"840 Hz \u00B1 0.5 %", std::nullopt},
+        {"0.85 x 1000", 850, L"850 Hz \u00B1 0.5 % (1000 Hz)", 1000},
+        {"1.15 x 1000", 1150, L"1150 Hz \u00B1 0.5 % (1000 Hz)", 1000},
+        {"1.16 x 1000", 1160, L"1160 Hz \u00B1 0.5 %", std::nullopt},
+        {"0.85 x 125", 106.25, L"106 Hz \u00B1 0.5 % (125 Hz)", 125},
+        {"1.15 x 8000", 9200, L"9200 Hz \u00B1 0.5 % (8000 Hz)", 8000},
+        {"1.16 x 8000", 9280, L"9280 Hz \u00B1 0.5 %", std::nullopt},
+        {"a slow pass", 5, L"5 Hz \u00B1 5.1 %", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Pass p = measurement_pass(100, 0);
+        p.report_count = 500;
+        p.rate = ReportRate{c.hertz, c.hertz == 5 ? 5.1 : 0.5, nearest_common_rate(c.hertz)};
+        EXPECT_EQ(named_common_rate(c.hertz), c.named) << c.name;
+        EXPECT_EQ(text_of(format_rate_cell(p)), c.text) << c.name;
+        EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).rate), c.text) << c.name;
+    }
+}
+
+TEST(PassText, an_empty_rate_cell_says_why) {
+    struct Case {
+        const char* name;
+        BatchStamps batches;
+        const wchar_t* text;
+    };
+    BatchStamps nineteen;  // over a whole second
+    for (int i = 0; i < 19; ++i) nineteen.add_batch(i * 50 * kTicksPerMs, 1);
+    BatchStamps twenty_in_a_fifth_second;  // enough reports, 0.19 s from the first to the last
+    for (int i = 0; i < 20; ++i) twenty_in_a_fifth_second.add_batch(i * 10 * kTicksPerMs, 1);
+    BatchStamps one_batch;
+    one_batch.add_batch(0, 40);
+    const Case cases[] = {
+        {"no reports", {}, L"too few reports"},
+        {"19 reports", nineteen, L"too few reports"},
+        {"20 reports in 0.19 s", twenty_in_a_fifth_second, L"too short"},
+        {"40 reports in one batch", one_batch, L"too short"},
+    };
+    for (const Case& c : cases) {
+        const Pass p = captured(MeasureMode::measurement, 100, 0, 2.0, c.batches);
+        EXPECT_FALSE(p.rate.has_value()) << c.name;
+        EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).rate), c.text) << c.name;
+    }
 }
 
 TEST(PassText, list_row_of_a_calibration_pass) {
@@ -119,14 +207,14 @@ TEST(PassText, list_row_of_a_calibration_pass) {
     EXPECT_EQ(text_of(row.direction), L"90.0\u00B0");
     EXPECT_EQ(text_of(row.calibrated_dpi), L"1598.21 DPI");
     EXPECT_EQ(text_of(row.deviation), L"99.8 %");
-    EXPECT_EQ(text_of(row.rate), L"720 Hz \u00B1 5.0 % (1000 Hz)");
+    EXPECT_EQ(text_of(row.rate), L"720 Hz \u00B1 5.0 %");
     // The unit and reference DPI in force convert the distances and the deviation.
     const PassRowTexts inch = format_pass_row(p, 1600, OutputUnit::inch);
     EXPECT_EQ(text_of(inch.y), L"-99.888 inch");
     EXPECT_EQ(text_of(inch.deviation), L"-0.1 %");
 }
 
-TEST(PassText, list_row_of_a_measurement_pass_leaves_dpi_and_rate_empty) {
+TEST(PassText, list_row_of_a_measurement_pass_leaves_dpi_empty) {
     const PassRowTexts row = format_pass_row(four_passes()[3], 800, OutputUnit::mm);
     EXPECT_EQ(text_of(row.number), L"1");
     EXPECT_EQ(text_of(row.mode), L"Measurement");
@@ -135,7 +223,9 @@ TEST(PassText, list_row_of_a_measurement_pass_leaves_dpi_and_rate_empty) {
     EXPECT_EQ(text_of(row.direction), L"180.0\u00B0");
     EXPECT_FALSE(row.calibrated_dpi.has_value());
     EXPECT_FALSE(row.deviation.has_value());
-    EXPECT_FALSE(row.rate.has_value());
+    EXPECT_EQ(text_of(row.rate), L"too few reports");
+    EXPECT_EQ(text_of(format_pass_row(four_passes()[2], 800, OutputUnit::mm).rate),
+              L"1000 Hz \u00B1 0.2 % (1000 Hz)");
 }
 
 TEST(PassText, directions_round_inside_their_range_without_negative_zero) {
@@ -157,12 +247,13 @@ TEST(PassText, directions_round_inside_their_range_without_negative_zero) {
 const char* const kHeader =
     "Number\tMode\tX (cm)\tY (cm)\tLength (cm)\tDirection (deg)\tDuration (s)\tReports\t"
     "Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
-    "Nearest common rate (Hz)\r\n";
+    "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\r\n";
+// Pass 3 converts at the 1600 DPI it was recorded with; its deviation is from 1600 too.
 const char* const kRows =
-    "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t1000\r\n"
-    "3\tCalibration\t508.010\t0.000\t508.010\t0.0\t2.000\t0\t254\t1600.03\t100.0\t\t\t\r\n"
-    "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t0\t\t\t\t\t\t\r\n"
-    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\r\n";
+    "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821\r\n"
+    "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0\r\n"
+    "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800\r\n"
+    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\r\n";
 
 std::string tabs_to_commas(std::string s) {
     for (char& c : s) c = c == '\t' ? ',' : c;
@@ -174,6 +265,7 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
                                  "\r\n"
                                  "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
                                  "Calibrated DPI\t2\t1599.12\t1.29\t0.1\r\n"
+                                 "Deviation of the mean (%)\t\t99.9\t\t\r\n"
                                  "X-axis DPI\t1\t1600.03\t\t\r\n"
                                  "Y-axis DPI\t1\t1598.21\t\t\r\n"
                                  "X/Y DPI ratio\t\t1.0011\t\t\r\n"
@@ -188,7 +280,8 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::optional<std::wstring> one = format_copy_text(std::span(all.data() + 2, 1), 800, OutputUnit::cm);
     ASSERT_TRUE(one);
     const std::string one_expected =
-        std::string(kHeader) + "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t0\t\t\t\t\t\t\r\n"
+        std::string(kHeader) +
+        "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
@@ -206,7 +299,7 @@ TEST(PassText, csv_has_the_same_columns_as_copy) {
     EXPECT_EQ(*empty_raw,
               "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
               "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),"
-              "Rate uncertainty (%),Nearest common rate (Hz)\r\n");
+              "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts)\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/passes.h"
 
+#include "core/measurement_math.h"
+
 #include <gtest/gtest.h>
 
 #include "core/pass_cases.h"
@@ -18,7 +20,7 @@ using test::calibration_pass;
 
 Pass measurement_pass(double x, double y) {
     return *make_pass(MeasureMode::measurement, x, y, 0, kTicksPerSecond, BatchStamps{},
-                      kTicksPerSecond, 10);
+                      kTicksPerSecond, 10, 800);
 }
 
 TEST(Passes, direction_is_counter_clockwise_on_screen_with_up_positive) {
@@ -34,18 +36,27 @@ TEST(Passes, direction_is_counter_clockwise_on_screen_with_up_positive) {
     }
 }
 
+// The statistics cases stand for recordings only if their totals point where their direction says.
+TEST(Passes, calibration_cases_point_where_their_direction_says) {
+    for (const double direction : {0.0, 20.0, 45.0, 90.0, 110.0, 177.0, 180.0, -3.0, -70.0, -90.0, -160.0}) {
+        const Pass p = calibration_pass(1600, direction);
+        EXPECT_NEAR(direction_degrees(p.total_x, p.total_y), direction, 1e-9) << direction;
+        EXPECT_NEAR(measured_distance_counts(p.total_x, p.total_y), p.length, 1e-6) << direction;
+    }
+}
+
 TEST(Passes, recording_without_movement_leaves_no_pass) {
     EXPECT_FALSE(make_pass(MeasureMode::calibration, 0.0, 0.0, 0, kTicksPerSecond, BatchStamps{},
-                           kTicksPerSecond, 10));
+                           kTicksPerSecond, 10, 800));
     EXPECT_TRUE(make_pass(MeasureMode::calibration, 0.0, -1.0, 0, kTicksPerSecond, BatchStamps{},
-                          kTicksPerSecond, 10));
+                          kTicksPerSecond, 10, 800));
 }
 
 TEST(Passes, pass_holds_totals_length_direction_duration_reports_and_rate) {
     BatchStamps batches;
     for (int ms = 0; ms <= 500; ++ms) batches.add_batch(ms * (kTicksPerSecond / 1000), 1);
     const std::optional<Pass> p = make_pass(MeasureMode::calibration, 3000, -4000, 20'000'000,
-                                            35'000'000, batches, kTicksPerSecond, 10);
+                                            35'000'000, batches, kTicksPerSecond, 10, 1600);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->number, 0u);
     EXPECT_EQ(p->mode, MeasureMode::calibration);
@@ -58,6 +69,7 @@ TEST(Passes, pass_holds_totals_length_direction_duration_reports_and_rate) {
     ASSERT_TRUE(p->rate);
     EXPECT_DOUBLE_EQ(p->rate->hertz, 1000.0);
     EXPECT_EQ(p->calibration_distance_cm, 10);
+    EXPECT_EQ(p->reference_dpi, 1600);
     // 5000 counts over 10 cm, as the calibration view computes it.
     EXPECT_DOUBLE_EQ(calibrated_dpi(*p), 1270.0);
     EXPECT_NEAR(dpi_deviation_percent(*p, 1000), 27.0, 1e-9);

@@ -457,12 +457,12 @@ TEST_F(PassCaptureStep, a_pass_knows_its_devices_its_absolute_input_and_whether_
                 input->stream.push_sample(absolute);
             }
             recording_step(*state, *input, kF1, nullptr,
-                           PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond,
+                           PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond, 800,
                                        c.foreground_at_steps[i]});
         }
         press_at(t + kMillisecond);
         recording_step(*state, *input, kF1, nullptr,
-                       PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond,
+                       PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond, 800,
                                    c.foreground_at_steps.back()});
         ASSERT_EQ(store->size(), 1u);
         const Pass& pass = store->newest(0);
