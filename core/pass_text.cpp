@@ -96,7 +96,7 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-constexpr std::size_t kColumns = 17;
+constexpr std::size_t kColumns = 22;
 using Row = std::array<Field, kColumns>;
 
 // Words here are the program's own ASCII names and labels, all far shorter than a field.
@@ -123,8 +123,11 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
     return {"Number", "Mode", "X (" + label + ")", "Y (" + label + ")", "Length (" + label + ")",
             "Direction (deg)", "Duration (s)", "Reports", "Calibration distance (cm)",
             "Calibrated DPI", "Deviation (%)", "Rate (Hz)", "Rate uncertainty (%)",
-            "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)"};
+            "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)", "Device",
+            "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background"};
 }
+
+constexpr std::size_t kDeviceColumn = 17;
 
 // The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
 // converts back after the setting has changed; the current one for a pass that has none.
@@ -158,7 +161,42 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     row[14] = integer_field(reference_dpi);
     row[15] = number_field(pass.total_x, 0);
     row[16] = number_field(pass.total_y, 0);
+    // The Device column is text of any kind; the table writer fills it in.
+    if (pass.intervals) {
+        row[18] = number_field(pass.intervals->median_ms, 3);
+        row[19] = number_field(pass.intervals->p99_ms, 3);
+        row[20] = number_field(pass.intervals->within_25_percent, 1);
+    }
+    row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
     return row;
+}
+
+// How a table's fields are written: tab-separated for a spreadsheet's paste, or CSV.
+enum class TableKind { tab_separated, csv };
+
+// A field's text as the table kind needs it. Tab-separated: tabs and line breaks would split the
+// row, so they become spaces. CSV: quoted when it holds a comma, a quote or a line break, quotes
+// doubled (RFC 4180).
+void append_field(std::wstring& out, std::wstring_view field, TableKind kind) {
+    if (kind == TableKind::tab_separated) {
+        for (const wchar_t c : field) out.push_back(c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c);
+        return;
+    }
+    if (field.find_first_of(L",\"\r\n") == std::wstring_view::npos) {
+        out.append(field);
+        return;
+    }
+    out.push_back(L'"');
+    for (const wchar_t c : field) {
+        if (c == L'"') out.push_back(L'"');
+        out.push_back(c);
+    }
+    out.push_back(L'"');
+}
+
+void append_ascii_field(std::wstring& out, std::string_view ascii, TableKind kind) {
+    std::wstring wide(ascii.begin(), ascii.end());
+    append_field(out, wide, kind);
 }
 
 template <class Strings>
@@ -176,10 +214,28 @@ void append_line(std::string& out, const Strings& fields, char separator) {
     out.append("\r\n");
 }
 
-void append_passes_table(std::string& out, std::span<const Pass> passes,
-                         std::int32_t reference_dpi, OutputUnit unit, char separator) {
-    append_line(out, header_row(unit), separator);
-    for (const Pass& pass : passes) append_line(out, pass_row(pass, reference_dpi, unit), separator);
+void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::int32_t reference_dpi,
+                         OutputUnit unit, const DeviceLabels& devices, TableKind kind) {
+    const wchar_t separator = kind == TableKind::csv ? L',' : L'\t';
+    bool first = true;
+    for (const std::string& name : header_row(unit)) {
+        if (!first) out.push_back(separator);
+        first = false;
+        append_ascii_field(out, name, kind);
+    }
+    out.append(L"\r\n");
+    for (const Pass& pass : passes) {
+        const Row row = pass_row(pass, reference_dpi, unit);
+        for (std::size_t i = 0; i < kColumns; ++i) {
+            if (i != 0) out.push_back(separator);
+            if (i == kDeviceColumn) {
+                append_field(out, device_cell(pass, devices).view(), kind);
+            } else {
+                append_ascii_field(out, row[i].view(), kind);
+            }
+        }
+        out.append(L"\r\n");
+    }
 }
 
 using StatisticRow = std::array<Field, 5>;
@@ -248,7 +304,21 @@ PassText format_rate_cell(const Pass& pass) noexcept {
     return out.result();
 }
 
-PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+PassText format_trace_cell(const Pass& pass) noexcept {
+    WideBuilder<PassText::kCapacity> out;
+    switch (pass.trace) {
+    case TraceKeep::kept:
+        out.add(integer_field(pass.trace_samples)).add(pass.trace_samples == 1 ? " sample" : " samples");
+        break;
+    case TraceKeep::cut: out.add("cut"); break;
+    case TraceKeep::dropped: out.add("dropped"); break;
+    case TraceKeep::none: break;
+    }
+    return out.result();
+}
+
+PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit,
+                             const DeviceLabels& devices) noexcept {
     PassRowTexts row;
     row.number = WideBuilder<PassText::kCapacity>{}.add(integer_field(pass.number)).result();
     row.mode = WideBuilder<PassText::kCapacity>{}.add(mode_name(pass.mode)).result();
@@ -270,6 +340,8 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
                             .result();
     }
     row.rate = format_rate_cell(pass);
+    row.device = device_cell(pass, devices);
+    row.trace = format_trace_cell(pass);
     return row;
 }
 
@@ -357,26 +429,30 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
     return out.result();
 }
 
-std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
-                                             std::int32_t reference_dpi, OutputUnit unit) noexcept {
+std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                             OutputUnit unit, const DeviceLabels& devices) noexcept {
     try {
-        std::string ascii;
-        append_passes_table(ascii, passes, reference_dpi, unit, '\t');
-        ascii.append("\r\n");
-        append_statistics(ascii, passes, reference_dpi, unit);
-        return std::wstring(ascii.begin(), ascii.end());
+        std::wstring text;
+        append_passes_table(text, passes, reference_dpi, unit, devices, TableKind::tab_separated);
+        text.append(L"\r\n");
+        std::string statistics;
+        append_statistics(statistics, passes, reference_dpi, unit);
+        text.append(statistics.begin(), statistics.end());
+        return text;
     } catch (...) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                      OutputUnit unit) noexcept {
-    // Every field is a number, one of the program's own words or a header without comma,
-    // quote or line break, so no field needs quoting.
+std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
+                                      const DeviceLabels& devices) noexcept {
     try {
+        std::wstring wide;
+        append_passes_table(wide, passes, reference_dpi, unit, devices, TableKind::csv);
+        // The file stays ASCII: a device name in another script reads as question marks.
         std::string csv;
-        append_passes_table(csv, passes, reference_dpi, unit, ',');
+        csv.reserve(wide.size());
+        for (const wchar_t c : wide) csv.push_back(c < 0x80 ? static_cast<char>(c) : '?');
         return csv;
     } catch (...) {
         return std::nullopt;

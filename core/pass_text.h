@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/device_names.h"
 #include "core/measurement_math.h"
 #include "core/passes.h"
 #include "core/settings.h"
@@ -32,13 +33,26 @@ struct PassRowTexts {
     PassText calibrated_dpi;  // "1598.20 DPI"
     PassText deviation;       // "-0.1 %"
     PassText rate;            // "998 Hz ± 0.4 % (1000 Hz)"
+    DeviceText device;        // "Wine HID mouse", "Mixed devices"
+    PassText trace;           // "1024 samples", "cut", "dropped"
 };
+
+// The devices of no name, for texts that have no resolved names at hand.
+inline const DeviceLabels& unnamed_devices() noexcept {
+    static const DeviceLabels none{};
+    return none;
+}
 
 // The rate cell: "998 Hz ± 0.4 % (1000 Hz)", without the common rate when the measured one is
 // not within 15 % of it; "too few reports" or "too short" when the pass has no rate.
 PassText format_rate_cell(const Pass& pass) noexcept;
 
-PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept;
+// The Trace cell: "1024 samples" for a kept trace, "cut" for one longer than the budget (its
+// first part kept), "dropped" for one that gave its room to newer passes.
+PassText format_trace_cell(const Pass& pass) noexcept;
+
+PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit,
+                             const DeviceLabels& devices = unnamed_devices()) noexcept;
 
 // The summary of the given mode's passes, e.g. "4 passes · 1598.62 DPI ± 0.3 %" or
 // "3 passes · X 30.120 ± 0.121 cm"; no value when the mode has no pass.
@@ -56,12 +70,14 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
 // line and the statistics of these passes. Each row converts at the reference DPI the pass was
 // recorded with and names it; the statistics use the reference DPI given. Nothing when memory
 // runs out.
-std::optional<std::wstring> format_copy_text(std::span<const Pass> passes,
-                                             std::int32_t reference_dpi, OutputUnit unit) noexcept;
+std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                             OutputUnit unit,
+                                             const DeviceLabels& devices = unnamed_devices()) noexcept;
 
 // The passes as one CSV table (header row, CR LF, ASCII, no byte-order mark), same columns as
-// the Copy text; an empty field where a pass has no value. Nothing when memory runs out.
-std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                      OutputUnit unit) noexcept;
+// the Copy text; an empty field where a pass has no value, a text field quoted where it must be
+// (RFC 4180), and any character outside ASCII as '?'. Nothing when memory runs out.
+std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
+                                      const DeviceLabels& devices = unnamed_devices()) noexcept;
 
 }  // namespace vantrel

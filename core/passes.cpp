@@ -196,7 +196,8 @@ std::optional<double> SampleSummary::spread_percent() const noexcept {
 CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexcept {
     RunningSummary all, x_axis, y_axis;
     for (const Pass& pass : passes) {
-        if (pass.mode != MeasureMode::calibration) continue;
+        // Two sensors in one pass say nothing about either.
+        if (pass.mode != MeasureMode::calibration || mixed_devices(pass)) continue;
         const double dpi = calibrated_dpi(pass);
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
@@ -217,7 +218,7 @@ MeasurementStatistics measurement_statistics(std::span<const Pass> passes,
                                              OutputUnit unit) noexcept {
     RunningSummary x, y;
     for (const Pass& pass : passes) {
-        if (pass.mode != MeasureMode::measurement) continue;
+        if (pass.mode != MeasureMode::measurement || mixed_devices(pass)) continue;
         x.add(counts_to_unit(pass.total_x, reference_dpi, unit));
         y.add(counts_to_unit(pass.total_y, reference_dpi, unit));
     }

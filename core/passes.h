@@ -139,7 +139,8 @@ struct MeasurementStatistics {
     SampleSummary y;
 };
 
-// Each looks only at the passes of its own mode.
+// Each looks only at the passes of its own mode, and leaves out those that more than one
+// device moved.
 CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexcept;
 MeasurementStatistics measurement_statistics(std::span<const Pass> passes,
                                              std::int32_t reference_dpi,

@@ -52,14 +52,35 @@ Pass captured(MeasureMode mode, double x, double y, double seconds, const BatchS
                       batches, kTicksPerSecond, 254, reference_dpi);
 }
 
+Pass with_device(Pass p, std::uint16_t devices, std::optional<IntervalFigures> intervals = std::nullopt,
+                 bool background = false, bool absolute_ignored = false) {
+    p.devices = devices;
+    p.intervals = intervals;
+    p.background = background;
+    p.absolute_ignored = absolute_ignored;
+    return p;
+}
+
+// Device 1's name needs quoting in a CSV and has a letter outside ASCII.
+DeviceLabels four_devices() {
+    DeviceLabels labels;
+    labels.names[0] = device_label(1, L"Wine HID mouse", L"");
+    labels.names[1] = device_label(2, L"Maus, \u00E9dition \"Pro\"", L"");
+    labels.names[2] = device_label(0, L"", L"");
+    return labels;
+}
+
 // Four passes as the store hands them out, newest first: two calibration, two measurement.
 // Pass 3 was recorded at 1600 DPI, the others at 800.
 std::vector<Pass> four_passes() {
-    PassStore store;
-    store.add(captured(MeasureMode::measurement, -1, 0, 0.25, {}));
-    store.add(captured(MeasureMode::measurement, 4000, -800, 0.5, batches_at_1000_hz()));
-    store.add(captured(MeasureMode::calibration, 160003, 0, 2.0, {}, 1600));
-    store.add(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()));
+    PassStore store(0);
+    store.add(with_device(captured(MeasureMode::measurement, -1, 0, 0.25, {}), 0b100));
+    store.add(with_device(captured(MeasureMode::measurement, 4000, -800, 0.5, batches_at_1000_hz()), 0b1,
+                          IntervalFigures{1.0, 1.0, 100.0, 500}));
+    store.add(with_device(captured(MeasureMode::calibration, 160003, 0, 2.0, {}, 1600), 0b10, std::nullopt, true,
+                          true));
+    store.add(with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
+                          IntervalFigures{1.389, 2.5, 96.3, 360}));
     std::vector<Pass> passes(store.size());
     store.copy_newest_first(passes);
     return passes;
@@ -247,13 +268,25 @@ TEST(PassText, directions_round_inside_their_range_without_negative_zero) {
 const char* const kHeader =
     "Number\tMode\tX (cm)\tY (cm)\tLength (cm)\tDirection (deg)\tDuration (s)\tReports\t"
     "Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
-    "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\r\n";
-// Pass 3 converts at the 1600 DPI it was recorded with; its deviation is from 1600 too.
+    "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
+    "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\r\n";
+// Pass 3 converts at the 1600 DPI it was recorded with; its deviation is from 1600 too. '#'
+// stands for the one letter outside ASCII.
 const char* const kRows =
-    "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821\r\n"
-    "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0\r\n"
-    "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800\r\n"
-    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\r\n";
+    "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821"
+    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\r\n"
+    "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0"
+    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\r\n"
+    "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
+    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\r\n"
+    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\r\n";
+
+// The text as the clipboard gets it: the letter outside ASCII as it is.
+std::wstring wide_with_letter(const std::string& ascii) {
+    std::wstring out(ascii.begin(), ascii.end());
+    for (wchar_t& c : out) c = c == L'#' ? L'\u00E9' : c;
+    return out;
+}
 
 std::string tabs_to_commas(std::string s) {
     for (char& c : s) c = c == '\t' ? ',' : c;
@@ -271,17 +304,19 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
                                  "X/Y DPI ratio\t\t1.0011\t\t\r\n"
                                  "X (cm)\t2\t6.348\t8.983\t\r\n"
                                  "Y (cm)\t2\t-1.270\t1.796\t\r\n";
-    const std::optional<std::wstring> copy = format_copy_text(four_passes(), 800, OutputUnit::cm);
+    const std::optional<std::wstring> copy = format_copy_text(four_passes(), 800, OutputUnit::cm, four_devices());
     ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(*copy, wide_with_letter(expected));
 
     // Only the selected passes, and only their statistics.
     const std::vector<Pass> all = four_passes();
-    const std::optional<std::wstring> one = format_copy_text(std::span(all.data() + 2, 1), 800, OutputUnit::cm);
+    const std::optional<std::wstring> one =
+        format_copy_text(std::span(all.data() + 2, 1), 800, OutputUnit::cm, four_devices());
     ASSERT_TRUE(one);
     const std::string one_expected =
         std::string(kHeader) +
-        "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800\r\n"
+        "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
+        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
@@ -289,17 +324,21 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     EXPECT_EQ(*one, std::wstring(one_expected.begin(), one_expected.end()));
 }
 
-TEST(PassText, csv_has_the_same_columns_as_copy) {
-    const std::optional<std::string> csv = format_csv(four_passes(), 800, OutputUnit::cm);
+TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_ascii) {
+    const std::optional<std::string> csv = format_csv(four_passes(), 800, OutputUnit::cm, four_devices());
     ASSERT_TRUE(csv);
-    EXPECT_EQ(*csv, tabs_to_commas(std::string(kHeader) + kRows));
+    std::string expected = tabs_to_commas(std::string(kHeader) + kRows);
+    const std::string unquoted = "Maus, #dition \"Pro\", absolute input ignored";
+    expected.replace(expected.find(unquoted), unquoted.size(), "\"Maus, ?dition \"\"Pro\"\", absolute input ignored\"");
+    EXPECT_EQ(*csv, expected);
 
     const std::optional<std::string> empty_raw = format_csv({}, 800, OutputUnit::raw);
     ASSERT_TRUE(empty_raw);
     EXPECT_EQ(*empty_raw,
               "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
               "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),"
-              "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts)\r\n");
+              "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,"
+              "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background\r\n");
 }
 
 }  // namespace

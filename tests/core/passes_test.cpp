@@ -225,5 +225,21 @@ TEST(PassStatistics, measurement_in_the_current_unit) {
     EXPECT_EQ(measurement_statistics(std::span(passes + 3, 1), 800, OutputUnit::cm).x.n, 0u);
 }
 
+TEST(PassStatistics, leave_out_passes_that_more_than_one_device_moved) {
+    Pass mixed_calibration = calibration_pass(1000, 0);
+    mixed_calibration.devices = 0b11;
+    Pass mixed_measurement = measurement_pass(9000, 0);
+    mixed_measurement.devices = 0b101;
+    Pass single = calibration_pass(1600, 0);
+    single.devices = 0b10;
+    const Pass passes[] = {calibration_pass(1600, 90), single, mixed_calibration, measurement_pass(4000, 0),
+                           mixed_measurement};
+    const CalibrationStatistics c = calibration_statistics(passes);
+    expect_summary(c.all, 2, 1600, 0.0, "the mixed pass left out");
+    EXPECT_EQ(c.x_axis.n, 1u);
+    const MeasurementStatistics m = measurement_statistics(passes, 800, OutputUnit::raw);
+    expect_summary(m.x, 1, 4000, std::nullopt, "the mixed pass left out");
+}
+
 }  // namespace
 }  // namespace vantrel

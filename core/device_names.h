@@ -1,0 +1,40 @@
+// What the program calls each input device, and the Device cell of a pass. Pure; UI thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/measurement_math.h"
+#include "core/passes.h"
+#include "handoff/device_table.h"
+
+namespace vantrel {
+
+using DeviceText = FixedText<128>;
+
+inline constexpr std::wstring_view kInjectedInput = L"Injected input";
+inline constexpr std::wstring_view kOtherDevicesName = L"Other devices";
+inline constexpr std::wstring_view kMixedDevices = L"Mixed devices";
+inline constexpr std::wstring_view kAbsoluteInputIgnored = L"absolute input ignored";
+
+// The names by device index, as the UI thread resolves them; the last index is the one that
+// devices beyond the eighth share.
+struct DeviceLabels {
+    std::array<DeviceText, kMaxNamedDevices + 1> names{};
+};
+
+// "VID 046D PID C08B" from a device interface name such as
+// "\\?\HID#VID_046D&PID_C08B&MI_00#...", or nothing when the name carries no such pair.
+std::optional<DeviceText> vid_pid_label(std::wstring_view device_name) noexcept;
+
+// A device's name: "Injected input" for handle 0 (input that software sent); else the product
+// string the device gives; else its VID and PID; else its interface name.
+DeviceText device_label(std::uint64_t handle, std::wstring_view product, std::wstring_view device_name) noexcept;
+
+// The Device cell of a pass: its device's name, or "Mixed devices" when more than one moved,
+// followed by ", absolute input ignored" when absolute records came too.
+DeviceText device_cell(const Pass& pass, const DeviceLabels& labels) noexcept;
+
+}  // namespace vantrel
