@@ -3,6 +3,7 @@
 
 #include "app/accessible_window.h"
 #include "app/dialogs.h"
+#include "app/input_devices.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
@@ -91,6 +92,15 @@ LRESULT on_ncdestroy(HWND hwnd, MainWindowState* state, WPARAM wparam, LPARAM lp
     return result;
 }
 
+// Windows may hand raw input less often to a program in the background, which a pass's rate
+// should admit to. Any window of this process in front counts.
+bool program_in_front() noexcept {
+    const HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    if (front != nullptr) GetWindowThreadProcessId(front, &process);
+    return process == GetCurrentProcessId();
+}
+
 }  // namespace
 
 bool run_recording_step(HWND main_window, const SettingsModel& settings, const RecordingStepParts& parts) noexcept {
@@ -101,13 +111,15 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
     if (main_window != nullptr && IsWindow(main_window)) {
         state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
     }
+    RecordingState& recording = *parts.recording;
     const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
                               settings.values.calibration_distance_cm, parts.ticks_per_second,
-                              settings.values.reference_dpi};
-    RecordingState& recording = *parts.recording;
+                              settings.values.reference_dpi, !recording.recording || program_in_front()};
     const std::uint64_t store_before = state != nullptr ? state->passes.revision() : 0;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
     if (state != nullptr) {
+        // Named before the list shows a pass of a new device.
+        name_new_devices(state->devices, parts.input->devices);
         // The new pass (or an older one's trace dropped to make room) first: a stop's
         // announcement names the summary line that includes it.
         if (state->passes.revision() != store_before) {

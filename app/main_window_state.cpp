@@ -23,10 +23,16 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
     if (state.settings == nullptr) return;
     const AppSettings& settings = state.settings->values;
     sync_pass_list(state);
-    if (state.summary_revision == state.pass_revision && state.summary_settings == settings) return;
-    state.summary = format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
+    const bool absolute = state.step.recording != nullptr && state.step.recording->stopped_on_absolute_input;
+    if (state.summary_revision == state.pass_revision && state.summary_settings == settings &&
+        state.summary_absolute == absolute) {
+        return;
+    }
+    state.summary = absolute ? absolute_input_summary()
+                             : format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
     state.summary_revision = state.pass_revision;
     state.summary_settings = settings;
+    state.summary_absolute = absolute;
 }
 
 }  // namespace vantrel

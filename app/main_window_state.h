@@ -11,6 +11,7 @@
 #include <wrl/client.h>
 
 #include "app/accessible_events.h"
+#include "app/input_devices.h"
 #include "app/settings_model.h"
 #include "core/pass_text.h"
 #include "core/passes.h"
@@ -79,8 +80,11 @@ struct MainWindowState {
     std::uint64_t listed_revision = 0;
     std::array<Pass, PassStore::kCapacity> pass_list{};
     std::size_t pass_list_size = 0;
+    // The names of the input devices the passes came from.
+    KnownDevices devices;
     // The summary line as last formatted, and for what.
     SummaryText summary;
+    bool summary_absolute = false;  // it said that the last recording saw only absolute input
     std::uint64_t summary_revision = ~std::uint64_t{0};
     AppSettings summary_settings{};
     // What the Results window last showed.
@@ -107,7 +111,8 @@ inline std::span<const Pass> listed_passes(const MainWindowState& state) noexcep
 // Copies the store into pass_list when it has changed since the last copy.
 void sync_pass_list(MainWindowState& state) noexcept;
 
-// Reformats the summary line of the current mode's passes when the passes or settings changed.
+// Reformats the summary line of the current mode's passes when the passes or settings changed;
+// after a recording of absolute input alone, until the next starts, it says so instead.
 void refresh_pass_summary(MainWindowState& state) noexcept;
 
 }  // namespace vantrel

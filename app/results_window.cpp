@@ -37,7 +37,8 @@ constexpr Column kColumns[] = {
     {L"X", 96, LVCFMT_RIGHT},           {L"Y", 96, LVCFMT_RIGHT},
     {L"Length", 96, LVCFMT_RIGHT},      {L"Direction", 70, LVCFMT_RIGHT},
     {L"Calibrated DPI", 100, LVCFMT_RIGHT}, {L"Deviation", 70, LVCFMT_RIGHT},
-    {L"Report rate", 170, LVCFMT_LEFT},
+    {L"Report rate", 170, LVCFMT_LEFT},     {L"Device", 150, LVCFMT_LEFT},
+    {L"Trace", 90, LVCFMT_LEFT},
 };
 
 MainWindowState* stored_state(HWND dialog) noexcept {
@@ -168,7 +169,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int item = 0;
     for (const Pass& pass : listed_passes(state)) {
-        const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit);
+        const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit, state.devices.labels);
         LVITEMW entry{};
         entry.mask = LVIF_TEXT | LVIF_PARAM;
         entry.iItem = item;
@@ -178,7 +179,8 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         if (item < 0) break;
         const std::wstring_view cells[] = {row.mode.view(),           row.x.view(),         row.y.view(),
                                            row.length.view(),         row.direction.view(), row.calibrated_dpi.view(),
-                                           row.deviation.view(),      row.rate.view()};
+                                           row.deviation.view(),      row.rate.view(),      row.device.view(),
+                                           row.trace.view()};
         for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
             set_cell(list, item, column, cells[column - 1]);
         }
@@ -243,7 +245,8 @@ void copy_passes(HWND dialog, MainWindowState& state) noexcept {
     const std::size_t count = chosen_passes(dialog, state, chosen);
     const AppSettings& settings = state.settings->values;
     const std::optional<std::wstring> text =
-        format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit);
+        format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit,
+                         state.devices.labels);
     if (text) put_on_clipboard(dialog, *text);
 }
 
@@ -307,7 +310,8 @@ void export_passes(HWND dialog, MainWindowState& state) noexcept {
         return;
     }
     const AppSettings& settings = state.settings->values;
-    const std::optional<std::string> csv = format_csv(listed_passes(state), settings.reference_dpi, settings.unit);
+    const std::optional<std::string> csv =
+        format_csv(listed_passes(state), settings.reference_dpi, settings.unit, state.devices.labels);
     const DWORD written = csv ? replace_file_reporting(*path, *csv) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
     if (written != ERROR_SUCCESS) show_export_error(dialog, *path, written);
 }

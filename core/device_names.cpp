@@ -58,6 +58,7 @@ DeviceText device_label(std::uint64_t handle, std::wstring_view product, std::ws
     if (handle == 0) return text_of(kInjectedInput);
     if (!product.empty()) return text_of(product);
     if (const std::optional<DeviceText> ids = vid_pid_label(device_name)) return *ids;
+    if (device_name.empty()) return text_of(kUnknownDevice);
     return text_of(device_name);
 }
 

@@ -16,6 +16,7 @@ using DeviceText = FixedText<128>;
 
 inline constexpr std::wstring_view kInjectedInput = L"Injected input";
 inline constexpr std::wstring_view kOtherDevicesName = L"Other devices";
+inline constexpr std::wstring_view kUnknownDevice = L"Unknown device";
 inline constexpr std::wstring_view kMixedDevices = L"Mixed devices";
 inline constexpr std::wstring_view kAbsoluteInputIgnored = L"absolute input ignored";
 
@@ -30,7 +31,8 @@ struct DeviceLabels {
 std::optional<DeviceText> vid_pid_label(std::wstring_view device_name) noexcept;
 
 // A device's name: "Injected input" for handle 0 (input that software sent); else the product
-// string the device gives; else its VID and PID; else its interface name.
+// string the device gives; else its VID and PID; else its interface name; else (a device gone
+// before it could be asked) "Unknown device".
 DeviceText device_label(std::uint64_t handle, std::wstring_view product, std::wstring_view device_name) noexcept;
 
 // The Device cell of a pass: its device's name, or "Mixed devices" when more than one moved,

@@ -369,6 +369,12 @@ SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
     return out.result();
 }
 
+SummaryText absolute_input_summary() noexcept {
+    return WideBuilder<SummaryText::kCapacity>{}
+        .add("This input reports positions, not movement: it cannot be measured.")
+        .result();
+}
+
 namespace {
 
 template <std::size_t Capacity>

@@ -59,6 +59,10 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
 SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
                            std::int32_t reference_dpi, OutputUnit unit) noexcept;
 
+// What the summary line says after a recording that saw only absolute input (positions, as a
+// remote session or a virtual machine's pointer sends them), which is never counted.
+SummaryText absolute_input_summary() noexcept;
+
 // The statistics as the Results window shows them, one line each (CR LF between lines), e.g.
 // "Calibration: 4 passes, mean 1598.62 DPI, SD 4.80 DPI, spread 0.3 %"; only the lines the
 // passes have; "No passes." for none.

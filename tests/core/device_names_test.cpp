@@ -26,6 +26,7 @@ TEST(DeviceNames, a_device_is_named_by_its_product_else_its_ids_else_its_interfa
         {"a VID without four hex digits does not count", 0x10003, L"", L"\\\\?\\ACPI#VID_12G4&PID_0001",
          L"\\\\?\\ACPI#VID_12G4&PID_0001"},
         {"no ids: the interface name", 0x10003, L"", L"\\\\?\\ACPI#PNP0F13#4&2f94427b&0", L"\\\\?\\ACPI#PNP0F13#4&2f94427b&0"},
+        {"nothing known", 0x10003, L"", L"", L"Unknown device"},
         {"handle 0 is software's input", 0, L"Wine HID mouse", L"\\\\?\\HID#VID_845E&PID_0001", L"Injected input"},
     };
     for (const Case& c : cases) {
