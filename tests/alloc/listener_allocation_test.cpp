@@ -4,6 +4,7 @@
 #include "input/process_input.h"
 #include "input/raw_input_listener.h"
 #include "support/counting_allocator.h"
+#include "support/front_window.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -48,31 +49,13 @@ using test_support::pump_messages;
 // its own to the front, in a corner out of the pointer's and other tests' way (they use the
 // top-left), and puts the pointer in the middle of the screen, far from the edges where
 // relative moves would be cut. (Moves over a window arrive only in part, hence not under it.)
-class FocusWindow {
-public:
-    FocusWindow() {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"VantrelAllocFocusWindow";
-        RegisterClassW(&window_class);
-        hwnd_ = CreateWindowExW(0, window_class.lpszClassName, L"focus", WS_POPUP, 1480, 920, 120, 80, nullptr, nullptr,
-                                window_class.hInstance, nullptr);
-        EXPECT_NE(hwnd_, nullptr);
-        ShowWindow(hwnd_, SW_SHOW);
-        SetForegroundWindow(hwnd_);
+struct FocusWindow {
+    FocusWindow() : window(L"VantrelAllocFocusWindow", RECT{1480, 920, 1600, 1000}) {
+        EXPECT_NE(window.get(), nullptr);
         SetCursorPos(800, 500);
         pump_messages();
     }
-    ~FocusWindow() {
-        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-        pump_messages();
-    }
-    FocusWindow(const FocusWindow&) = delete;
-    FocusWindow& operator=(const FocusWindow&) = delete;
-
-private:
-    HWND hwnd_ = nullptr;
+    test_support::FrontWindow window;
 };
 
 // What the stream has brought: the movement and the presses and releases of one key, taken

@@ -10,12 +10,14 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/e2e_remote_list.h"
 #include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
+#include "support/front_window.h"
 #include "support/handles.h"
 
 namespace vantrel::e2e {
@@ -142,38 +144,6 @@ private:
     bool held_ = false;
 };
 
-// A plain window of this process over the whole screen, in the foreground: a game's stand-in.
-// Pointer motion over it and the keys it has the focus for are handed over by this process's
-// thread, which keeps pumping while the program's is held.
-class FrontWindow {
-public:
-    FrontWindow() {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"VantrelGameStandIn";
-        window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-        RegisterClassW(&window_class);
-        hwnd_ = CreateWindowExW(0, window_class.lpszClassName, L"game", WS_POPUP | WS_VISIBLE, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                window_class.hInstance, nullptr);
-        if (hwnd_ != nullptr) SetForegroundWindow(hwnd_);
-    }
-    ~FrontWindow() {
-        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-        test_support::pump_messages();
-    }
-    FrontWindow(const FrontWindow&) = delete;
-    FrontWindow& operator=(const FrontWindow&) = delete;
-
-    bool in_front() const {
-        return hwnd_ != nullptr && pump_until([&] { return GetForegroundWindow() == hwnd_; }, kStepTimeoutMs);
-    }
-
-private:
-    HWND hwnd_ = nullptr;
-};
-
 // Raw counts as the unit, so the texts are the counts themselves.
 constexpr char kRawConfig[] =
     "reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
@@ -231,93 +201,91 @@ std::string moves(int count, int dx, int dy, const char* pause) {
     return text;
 }
 
-TEST_F(EndToEnd, a_ui_thread_held_while_the_movement_and_the_stop_press_arrive_keeps_every_count) {
-    const ClientApartment apartment;
-    ASSERT_TRUE(apartment.joined());
-    write_config(kRawConfig);
-    Vantrel app;
-    const HWND hwnd = app.wait_until_shown();
-    ASSERT_NE(hwnd, nullptr);
-    const ProgramView view(hwnd);
-    ASSERT_TRUE(view.readable());
-    const DWORD ui_thread = GetWindowThreadProcessId(hwnd, nullptr);
-    const IndependentListener listener;
-    ASSERT_TRUE(listener.listening());
-    const FrontWindow game;
-    ASSERT_TRUE(game.in_front());
-
-    std::vector<Totals> tries;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
-        SCOPED_TRACE(attempt);
-        ASSERT_TRUE(park_pointer(700, 500));
-        const int presses = listener.presses();
-        ASSERT_TRUE(xdotool("key F1"));
-        ASSERT_TRUE(view.shows_recording(true));
-        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
-        {
-            // Held for 2.5 s: the movement, about (300, -40), and the stop press all arrive
-            // meanwhile. Nothing may ask the program anything until it runs again.
-            const HeldThread held(ui_thread);
-            ASSERT_TRUE(held.held());
-            const ULONGLONG since = GetTickCount64();
-            ASSERT_TRUE(xdotool(moves(10, 30 + attempt, -4, "0.05") + " key F1"));
-            EXPECT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
-            pump_until([&] { return GetTickCount64() - since >= 2500; }, 5000);
-        }
-        ASSERT_TRUE(view.shows_recording(false));
-        const Totals seen = listener.after_press(presses + 1);
-        expect_shown(view, seen);
-        tries.push_back(seen);
+// Each test starts the program with raw counts as its unit, reads it as a screen reader does
+// and listens beside it.
+class HeldRecording : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        ASSERT_TRUE(apartment_.joined());
+        write_config(kRawConfig);
+        app_.emplace();
+        hwnd_ = app_->wait_until_shown();
+        ASSERT_NE(hwnd_, nullptr);
+        view_.emplace(hwnd_);
+        ASSERT_TRUE(view_->readable());
+        ASSERT_TRUE(listener_.listening());
     }
-    EXPECT_EQ(listener.failed_reads(), 0);
-    expect_passes(hwnd, app.id(), tries);
 
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(app.wait_for_exit(), 0u);
+    // Seven recordings from `park`: the start press, then `move_and_stop(attempt, stop_press)`
+    // sends the movement and the stop press, the listener's press number `stop_press`. After each the program's values, at the end its passes,
+    // must be what the listener saw between the presses.
+    template <class MoveAndStop>
+    void record_tries(POINT park, MoveAndStop&& move_and_stop) {
+        std::vector<Totals> tries;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            SCOPED_TRACE(attempt);
+            ASSERT_TRUE(park_pointer(park.x, park.y));
+            const int presses = listener_.presses();
+            ASSERT_TRUE(xdotool("key F1"));
+            ASSERT_TRUE(view_->shows_recording(true));
+            ASSERT_TRUE(pump_until([&] { return listener_.presses() == presses + 1; }, kStepTimeoutMs));
+            move_and_stop(attempt, presses + 2);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(pump_until([&] { return listener_.presses() == presses + 2; }, kStepTimeoutMs));
+            ASSERT_TRUE(view_->shows_recording(false));
+            const Totals seen = listener_.after_press(presses + 1);
+            expect_shown(*view_, seen);
+            tries.push_back(seen);
+        }
+        EXPECT_EQ(listener_.failed_reads(), 0);
+        expect_passes(hwnd_, app_->id(), tries);
+
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(app_->wait_for_exit(), 0u);
+    }
+
+    const ClientApartment apartment_;
+    std::optional<Vantrel> app_;
+    HWND hwnd_ = nullptr;
+    std::optional<ProgramView> view_;
+    const IndependentListener listener_;
+};
+
+TEST_F(HeldRecording, a_ui_thread_held_while_the_movement_and_the_stop_press_arrive_keeps_every_count) {
+    const DWORD ui_thread = GetWindowThreadProcessId(hwnd_, nullptr);
+    const test_support::FrontWindow game(L"VantrelGameStandIn",
+                                         RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                                         static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.get(); }, kStepTimeoutMs));
+    // Over the game's stand-in, which takes the keys too: this process hands both over.
+    record_tries(POINT{700, 500}, [&](int attempt, int stop_press) {
+        // Held for 2.5 s: the movement, about (300, -40), and the stop press all arrive
+        // meanwhile. Nothing may ask the program anything until it runs again.
+        const HeldThread held(ui_thread);
+        ASSERT_TRUE(held.held());
+        const ULONGLONG since = GetTickCount64();
+        ASSERT_TRUE(xdotool(moves(10, 30 + attempt, -4, "0.05") + " key F1"));
+        EXPECT_TRUE(pump_until([&] { return listener_.presses() == stop_press; }, 2000))
+            << "the stop press came while the program was held";
+        pump_until([&] { return GetTickCount64() - since >= 2500; }, 5000);
+    });
 }
 
-TEST_F(EndToEnd, a_brisk_move_over_the_program_ending_just_before_the_stop_press_is_kept_whole) {
-    const ClientApartment apartment;
-    ASSERT_TRUE(apartment.joined());
-    write_config(kRawConfig);
-    Vantrel app;
-    const HWND hwnd = app.wait_until_shown();
-    ASSERT_NE(hwnd, nullptr);
-    const ProgramView view(hwnd);
-    ASSERT_TRUE(view.readable());
-    SetForegroundWindow(hwnd);
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd; }, kStepTimeoutMs));
+TEST_F(HeldRecording, a_brisk_move_over_the_program_ending_just_before_the_stop_press_is_kept_whole) {
+    SetForegroundWindow(hwnd_);
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == hwnd_; }, kStepTimeoutMs));
     // Over the program's window at its default size: Wine hands motion over through its UI
     // thread, bunched with the key.
     RECT client{};
-    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    ASSERT_TRUE(GetClientRect(hwnd_, &client));
     ASSERT_GE(client.right, 600);
     POINT start{200, client.bottom / 2};
-    ASSERT_TRUE(ClientToScreen(hwnd, &start));
-    const IndependentListener listener;
-    ASSERT_TRUE(listener.listening());
-
-    std::vector<Totals> tries;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
-        SCOPED_TRACE(attempt);
-        ASSERT_TRUE(park_pointer(start.x, start.y));
-        const int presses = listener.presses();
-        ASSERT_TRUE(xdotool("key F1"));
-        ASSERT_TRUE(view.shows_recording(true));
-        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
+    ASSERT_TRUE(ClientToScreen(hwnd_, &start));
+    record_tries(start, [](int attempt, int) {
         // About (200 to 280, -40) in a fifth of a second or so, the stop press 0.2 s after.
         ASSERT_TRUE(xdotool(moves(40, 5 + attempt % 3, -1, "0.005") + " sleep 0.2 key F1"));
-        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
-        ASSERT_TRUE(view.shows_recording(false));
-        const Totals seen = listener.after_press(presses + 1);
-        expect_shown(view, seen);
-        tries.push_back(seen);
-    }
-    EXPECT_EQ(listener.failed_reads(), 0);
-    expect_passes(hwnd, app.id(), tries);
-
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(app.wait_for_exit(), 0u);
+    });
 }
 
 }  // namespace

@@ -140,9 +140,11 @@ private:
 };
 
 bool is_system_library(const std::string& name) {
-    static const char* const kSystem[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",  "shell32.dll",
-                                          "ole32.dll",    "comctl32.dll", "advapi32.dll", "msvcrt.dll",
-                                          "ucrtbase.dll"};
+    // winmm.dll for the 1 ms clock tick where no high-resolution timer is had; like the others it
+    // is found in the system folder only, by the loader flags checked below.
+    static const char* const kSystem[] = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "shell32.dll",
+                                          "ole32.dll",    "comctl32.dll", "advapi32.dll", "winmm.dll",
+                                          "msvcrt.dll",   "ucrtbase.dll"};
     if (std::find(std::begin(kSystem), std::end(kSystem), name) != std::end(kSystem)) {
         return true;
     }
