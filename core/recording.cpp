@@ -91,6 +91,7 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
     // recording and the ring never fills.
     input.stream.drain([&](const InputEntry& entry) noexcept {
         if (entry.kind == InputKind::key) {
+            ++state.keys_applied;
             if (entry.key.down == 0 || !matches_recording_key(recording_key, entry.key.vkey)) return;
             // Every press toggles, even two in one step, so each press is heard.
             if (!state.recording) {
@@ -106,6 +107,10 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
         }
     });
     if (state.recording && !capture.foreground) state.background = true;
+    const std::uint64_t applied = (state.keys_applied << 1) | (state.recording ? 1u : 0u);
+    if (input.applied_keys.load(std::memory_order_relaxed) != applied) {
+        input.applied_keys.store(applied, std::memory_order_release);
+    }
     return outcome.toggled || outcome.moved;
 }
 

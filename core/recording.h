@@ -31,6 +31,7 @@ struct RecordingState {
     bool absolute_seen = false;
     bool background = false;  // the window was not in front at some step
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
+    std::uint64_t keys_applied = 0;  // key entries taken from the stream
 
     // The last recording saw only absolute input (positions, which are never counted), so it
     // left no pass; until the next one starts.

@@ -22,6 +22,10 @@ struct InputHandoff {
     // follows the key's presses with it to read often only while a recording runs; nothing
     // else rests on it, so relaxed loads and stores do.
     std::atomic<std::uint16_t> recording_key{0};
+    // How many key entries the UI thread has applied (bits 1-63) and whether a recording runs
+    // after them (bit 0). When the listener has pushed no key since, this is the truth, and its
+    // own count of presses (which may have used a key not yet published) follows it.
+    std::atomic<std::uint64_t> applied_keys{0};
 };
 
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);

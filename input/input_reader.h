@@ -15,7 +15,8 @@ namespace vantrel {
 // listener's loop.
 bool read_raw_input(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept;
 
-// Whether a recording runs, as the reader counts the recording key's presses.
+// Whether a recording runs, as the reader counts the recording key's presses, set right by the
+// UI thread whenever it has caught up with every key.
 bool reader_sees_recording() noexcept;
 
 }  // namespace vantrel

@@ -140,6 +140,10 @@ static_assert(kMaxNamedDevices + 1 <= 32);
 
 }  // namespace
 
+void follow_applied_keys(ListenerView& view, std::uint64_t applied_keys) noexcept {
+    if ((applied_keys >> 1) == view.keys_pushed) view.recording = (applied_keys & 1u) != 0;
+}
+
 std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
                                  std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
                                  InputStream& stream) noexcept {
@@ -161,8 +165,9 @@ std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t
         } else if (const std::optional<KeyEvent> event = key_change(*record, view.key_is_down)) {
             // The movement before the key stays before it in the stream.
             pushed += run.push(stream);
-            stream.push_key(ticks, *event);
+            if (!stream.push_key(ticks, *event)) continue;
             ++pushed;
+            ++view.keys_pushed;
             if (event->down != 0 && matches_recording_key(recording_key, event->vkey)) {
                 view.recording = !view.recording;
             }

@@ -91,7 +91,14 @@ std::optional<KeyEvent> key_change(const Record& record, KeyDownTable& key_is_do
 struct ListenerView {
     KeyDownTable key_is_down{};
     bool recording = false;
+    std::uint64_t keys_pushed = 0;  // key entries handed to the stream
 };
+
+// Takes the UI thread's word on whether a recording runs whenever it has applied every key the
+// listener pushed (`applied_keys` as InputHandoff publishes it): a press made before the UI
+// thread published the recording key, or a key change the stream dropped, would otherwise leave
+// the listener's count out of step for good.
+void follow_applied_keys(ListenerView& view, std::uint64_t applied_keys) noexcept;
 
 // Walks a batch in record order into `stream`: each run of mouse records that no key change
 // interrupts becomes one sample per device (in the order the devices first appear in it), each

@@ -251,7 +251,7 @@ TEST_F(RecordingStep, modifier_codes_match_both_sides_and_sided_codes_only_their
     }
 }
 
-TEST_F(RecordingStep, the_key_is_read_afresh_at_every_step_and_told_to_the_listener) {
+TEST_F(RecordingStep, the_key_and_what_the_step_applied_are_told_to_the_listener) {
     EXPECT_EQ(input->recording_key.load(), 0u);
     press(kF2);
     EXPECT_FALSE(step(kF1));
@@ -260,6 +260,10 @@ TEST_F(RecordingStep, the_key_is_read_afresh_at_every_step_and_told_to_the_liste
     EXPECT_TRUE(step(kF2));
     EXPECT_TRUE(state->recording);
     EXPECT_EQ(input->recording_key.load(), kF2);
+    EXPECT_EQ(input->applied_keys.load(), (2u << 1) | 1u) << "two keys applied, recording";
+    release(kF2);
+    step(kF2);
+    EXPECT_EQ(input->applied_keys.load(), (3u << 1) | 1u);
 }
 
 TEST_F(RecordingStep, movement_while_idle_is_discarded_and_never_reaches_a_later_recording) {

@@ -318,6 +318,37 @@ struct ScriptedFetch {
     }
 };
 
+// A press the listener could not judge (the key was not published yet) or a key change the
+// stream dropped would leave its count out of step; the UI thread's word sets it right.
+TEST_F(Walk, the_view_follows_the_ui_thread_once_it_has_applied_every_pushed_key) {
+    RawInputBatch press;
+    press.key(0x3B, 0, kF1).key(0x3B, kKeyBreak, kF1);
+    walk_input_records(press.bytes(), press.count(), kTicks, 0, view, *devices, *stream);  // key unknown yet
+    EXPECT_FALSE(view.recording);
+    EXPECT_EQ(view.keys_pushed, 2u);
+
+    follow_applied_keys(view, (1u << 1) | 1u);
+    EXPECT_FALSE(view.recording) << "the UI thread has not seen the release yet: no word from it";
+    follow_applied_keys(view, (2u << 1) | 1u);
+    EXPECT_TRUE(view.recording) << "the press started a recording after all";
+    walk(press);
+    follow_applied_keys(view, (2u << 1) | 1u);
+    EXPECT_FALSE(view.recording) << "its own count again while the UI thread is behind";
+}
+
+TEST_F(Walk, a_key_change_the_stream_drops_is_not_counted) {
+    InputEntry one;
+    one.records = 1;
+    for (std::uint64_t i = 0; i < InputStream::kCapacity; ++i) stream->push_sample(one);
+    while (stream->push_key(0, KeyEvent{0x41, 0x1E, 0, 1})) stream->push_sample(one);
+    RawInputBatch press;
+    press.key(0x3B, 0, kF1);
+    walk_input_records(press.bytes(), press.count(), kTicks, kF1, view, *devices, *stream);
+    EXPECT_FALSE(view.recording);
+    EXPECT_EQ(view.keys_pushed, 0u);
+    EXPECT_EQ(view.key_is_down[kF1], 1) << "still seen as down, so its auto-repeat is no new press";
+}
+
 TEST(BatchLoop, every_fetch_is_a_read_of_its_own_with_the_whole_buffer_each_time) {
     RawInputBatch first, second;
     first.mouse(0, 5, -5).mouse(0, 1, 1);
