@@ -1,6 +1,7 @@
 // Passes (the recordings kept), their store and their statistics. Pure; UI thread.
 #include "core/passes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -100,9 +101,21 @@ std::optional<std::uint8_t> only_device(const Pass& pass) noexcept {
     return static_cast<std::uint8_t>(std::countr_zero(pass.devices));
 }
 
+bool flagged(const Pass& pass) noexcept { return pass.judgement.flags != 0 || mixed_devices(pass); }
+
+double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
+    if (pass.mode == MeasureMode::calibration) return calibrated_dpi(pass);
+    return static_cast<double>(pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi);
+}
+
+double metres_per_second(double counts_per_second, double dpi) noexcept {
+    return dpi > 0.0 ? counts_per_second / dpi * 0.0254 : 0.0;
+}
+
 PassStore::PassStore(std::size_t trace_capacity) noexcept
     : traces_(trace_capacity),
-      scratch_(traces_.capacity() != 0 ? new (std::nothrow) WeightedInterval[traces_.capacity()] : nullptr) {}
+      scratch_(traces_.capacity() != 0 ? new (std::nothrow) WeightedInterval[traces_.capacity()] : nullptr),
+      judge_scratch_(traces_.capacity() != 0 ? new (std::nothrow) float[traces_.capacity()] : nullptr) {}
 
 Pass* PassStore::find(std::uint32_t number) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -145,7 +158,12 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
         const std::span<WeightedInterval> scratch(scratch_.get(), scratch_ != nullptr ? traces_.capacity() : 0);
         stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
+        const std::span<float> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
+        stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
+    } else {
+        stored.judgement = PassJudgement{};
     }
+    if (mixed_devices(stored)) stored.judgement.flags |= kFlagMixedDevices;
     ++revision_;
     return number;
 }
@@ -193,17 +211,85 @@ std::optional<double> SampleSummary::spread_percent() const noexcept {
     return *standard_deviation / mean * 100.0;
 }
 
-CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexcept {
+double student_t_95(std::uint32_t dof) noexcept {
+    static constexpr double kTable[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                                        2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                                        2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+    if (dof == 0) return 0.0;
+    if (dof <= 30) return kTable[dof - 1];
+    if (dof < 40) return kTable[29];
+    if (dof < 60) return 2.021;   // 40
+    if (dof < 120) return 2.000;  // 60
+    if (dof == 120) return 1.980;
+    return 1.960;
+}
+
+std::optional<double> SampleSummary::interval_95() const noexcept {
+    if (n < 2 || !standard_deviation) return std::nullopt;
+    return student_t_95(n - 1) * *standard_deviation / std::sqrt(static_cast<double>(n));
+}
+
+std::optional<std::uint32_t> SampleSummary::passes_needed() const noexcept {
+    constexpr double kTarget = 0.005;  // of the mean, either side
+    const std::optional<double> half = interval_95();
+    if (!half || mean <= 0.0 || *half <= kTarget * mean) return std::nullopt;
+    // t(k - 1) / sqrt(k) only falls as k grows, so the first k that is narrow enough is it.
+    const double s = *standard_deviation;
+    for (std::uint32_t k = 2; k < 1'000'000; ++k) {
+        if (student_t_95(k - 1) * s / std::sqrt(static_cast<double>(k)) <= kTarget * mean) return k;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Least squares of DPI against speed, as a share of the mean DPI per m/s.
+class SpeedSlope {
+public:
+    void add(double speed, double dpi) noexcept {
+        ++n_;
+        sum_s_ += speed;
+        sum_d_ += dpi;
+        sum_ss_ += speed * speed;
+        sum_sd_ += speed * dpi;
+        lowest_ = n_ == 1 ? speed : std::min(lowest_, speed);
+        highest_ = n_ == 1 ? speed : std::max(highest_, speed);
+    }
+    std::optional<double> percent_per_mps() const noexcept {
+        // Three passes at least, and speeds far enough apart to show a trend.
+        if (n_ < 3 || lowest_ <= 0.0 || highest_ < 2.0 * lowest_) return std::nullopt;
+        const double n = static_cast<double>(n_);
+        const double spread = n * sum_ss_ - sum_s_ * sum_s_;
+        const double mean = sum_d_ / n;
+        if (spread <= 0.0 || mean == 0.0) return std::nullopt;
+        return (n * sum_sd_ - sum_s_ * sum_d_) / spread / mean * 100.0;
+    }
+
+private:
+    std::uint32_t n_ = 0;
+    double sum_s_ = 0.0, sum_d_ = 0.0, sum_ss_ = 0.0, sum_sd_ = 0.0;
+    double lowest_ = 0.0, highest_ = 0.0;
+};
+
+}  // namespace
+
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged) noexcept {
     RunningSummary all, x_axis, y_axis;
+    SpeedSlope slope;
+    std::uint32_t calibration_passes = 0;
     for (const Pass& pass : passes) {
-        // Two sensors in one pass say nothing about either.
-        if (pass.mode != MeasureMode::calibration || mixed_devices(pass)) continue;
+        if (pass.mode != MeasureMode::calibration) continue;
+        ++calibration_passes;
+        if (!include_flagged && flagged(pass)) continue;
         const double dpi = calibrated_dpi(pass);
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
         if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
+        if (pass.judgement.judged) slope.add(metres_per_second(pass.judgement.mean_speed, dpi), dpi);
     }
     CalibrationStatistics s;
+    s.passes = calibration_passes;
+    s.speed_slope_percent = slope.percent_per_mps();
     s.all = all.result();
     s.x_axis = x_axis.result();
     s.y_axis = y_axis.result();
@@ -213,12 +299,12 @@ CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexc
     return s;
 }
 
-MeasurementStatistics measurement_statistics(std::span<const Pass> passes,
-                                             std::int32_t reference_dpi,
-                                             OutputUnit unit) noexcept {
+MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                             OutputUnit unit, bool include_flagged) noexcept {
     RunningSummary x, y;
     for (const Pass& pass : passes) {
-        if (pass.mode != MeasureMode::measurement || mixed_devices(pass)) continue;
+        // Two sensors in one pass say nothing about either.
+        if (pass.mode != MeasureMode::measurement || (!include_flagged && mixed_devices(pass))) continue;
         x.add(counts_to_unit(pass.total_x, reference_dpi, unit));
         y.add(counts_to_unit(pass.total_y, reference_dpi, unit));
     }

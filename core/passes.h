@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "core/pass_judgement.h"
 #include "core/report_rate.h"
 #include "core/settings.h"
 #include "core/trace_figures.h"
@@ -34,7 +35,18 @@ struct Pass {
     bool absolute_ignored = false;    // absolute records came too, and were not counted
     bool background = false;          // the window was not in front at some step of the pass
     std::optional<IntervalFigures> intervals;  // from the kept trace
+    PassJudgement judgement;                   // from the kept trace, and its devices
 };
+
+// Not clean: some fault was found in its trace, or more than one device moved.
+bool flagged(const Pass& pass) noexcept;
+
+// The DPI a pass's distances and speeds convert at: its own calibrated DPI in calibration mode,
+// the reference DPI it was recorded with in measurement mode (the current one if it has none).
+double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept;
+
+// Counts per second as metres per second at that DPI.
+double metres_per_second(double counts_per_second, double dpi) noexcept;
 
 // More than one device moved during the pass: its figures mix two sensors.
 bool mixed_devices(const Pass& pass) noexcept;
@@ -115,6 +127,7 @@ private:
     std::uint64_t revision_ = 0;
     TraceStore traces_;
     std::unique_ptr<WeightedInterval[]> scratch_;  // one per sample the budget holds
+    std::unique_ptr<float[]> judge_scratch_;
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.
@@ -125,13 +138,27 @@ struct SampleSummary {
 
     // standard deviation / mean in per cent; nothing with fewer than two values or mean 0.
     std::optional<double> spread_percent() const noexcept;
+    // Half the width of the 95 % confidence interval of the mean (Student's t, n - 1 degrees of
+    // freedom); nothing with fewer than two values.
+    std::optional<double> interval_95() const noexcept;
+    // While the interval is wider than +-0.5 % of the mean: the smallest number of values whose
+    // interval would be that narrow at today's standard deviation.
+    std::optional<std::uint32_t> passes_needed() const noexcept;
 };
 
+// Student's t for a two-sided 95 % interval; between the table's entries (1-30, 40, 60, 120)
+// the smaller degrees of freedom, so the wider interval; 1.960 beyond 120.
+double student_t_95(std::uint32_t degrees_of_freedom) noexcept;
+
 struct CalibrationStatistics {
-    SampleSummary all;     // calibrated DPI of every calibration pass
+    std::uint32_t passes = 0;  // calibration passes, the ones left out included
+    SampleSummary all;     // calibrated DPI of every calibration pass counted
     SampleSummary x_axis;  // horizontal passes
     SampleSummary y_axis;  // vertical passes
     std::optional<double> x_to_y_ratio;
+    // Least-squares slope of the passes' DPI against their mean speed, in per cent of the mean
+    // DPI per m/s; once three or more passes span a 2:1 range of speeds.
+    std::optional<double> speed_slope_percent;
 };
 
 struct MeasurementStatistics {
@@ -139,11 +166,11 @@ struct MeasurementStatistics {
     SampleSummary y;
 };
 
-// Each looks only at the passes of its own mode, and leaves out those that more than one
-// device moved.
-CalibrationStatistics calibration_statistics(std::span<const Pass> passes) noexcept;
-MeasurementStatistics measurement_statistics(std::span<const Pass> passes,
-                                             std::int32_t reference_dpi,
-                                             OutputUnit unit) noexcept;
+// Each looks only at the passes of its own mode. Unless told to include them, calibration
+// leaves out flagged passes, measurement those that more than one device moved (the shape of a
+// measurement is the user's to choose).
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged = false) noexcept;
+MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::int32_t reference_dpi,
+                                             OutputUnit unit, bool include_flagged = false) noexcept;
 
 }  // namespace vantrel
