@@ -214,9 +214,11 @@ struct BatchSink {
 
 // What the listener tells the UI thread about its backlog, for the stalls.
 struct ListenerSignals {
-    std::atomic<std::size_t> backlog{0};
+    std::atomic<std::int64_t> read{0};  // the last read made
+    std::atomic<std::size_t> backlog{0};  // the backlog after it
     std::atomic<bool> waiting_for_room{false};
     std::atomic<bool> done{false};
+    std::atomic<bool> ui_gave_up{false};  // after an error: nobody drains any more
 };
 
 struct ListenerResult {
@@ -245,6 +247,7 @@ void run_listener(std::uint64_t seed, std::uint64_t mouse_records, InputHandoff&
         const std::size_t backlog = stream.backlog_size();
         result.backlog_peak = std::max(result.backlog_peak, backlog);
         signals.backlog.store(backlog, std::memory_order_relaxed);
+        signals.read.store(read, std::memory_order_relaxed);
     };
     const auto read_nothing = [&]() noexcept {
         raw_input::drain_input(
@@ -260,7 +263,8 @@ void run_listener(std::uint64_t seed, std::uint64_t mouse_records, InputHandoff&
         if (sink.keys != 0 && stream.backlog_size() + 2 * sink.keys + 2 > InputStream::kBacklog) {
             ++result.waits_for_room;
             signals.waiting_for_room.store(true, std::memory_order_relaxed);
-            while (stream.backlog_size() + 2 * sink.keys + 2 > InputStream::kBacklog) {
+            while (stream.backlog_size() + 2 * sink.keys + 2 > InputStream::kBacklog &&
+                   !signals.ui_gave_up.load(std::memory_order_relaxed)) {
                 read_nothing();
                 std::this_thread::yield();
             }
@@ -281,7 +285,7 @@ void run_listener(std::uint64_t seed, std::uint64_t mouse_records, InputHandoff&
         publish();
     }
     // Whatever still waits in the backlog goes before the UI thread is told the script is over.
-    while (stream.backlog_size() != 0) {
+    while (stream.backlog_size() != 0 && !signals.ui_gave_up.load(std::memory_order_relaxed)) {
         read_nothing();
         std::this_thread::yield();
     }
@@ -298,6 +302,7 @@ struct UiResult {
     std::uint64_t stalls = 0;
     std::uint64_t stalls_into_backlog = 0;
     std::uint64_t passes_checked = 0;
+    std::uint64_t passes_exact = 0;
     std::uint64_t traces_kept = 0;
     std::uint64_t traces_cut = 0;
     std::uint64_t traces_dropped = 0;
@@ -317,6 +322,7 @@ void report_error(UiResult& result, std::uint64_t pass_index, const char* what) 
 // Holds a stored pass against the script's.
 void check_pass(const Pass& pass, const PassStore& store, const ExpectedPass& expected, std::uint64_t index,
                 UiResult& result) {
+    const std::uint64_t errors_before = result.errors;
     if (pass.total_x != static_cast<double>(expected.dx) || pass.total_y != static_cast<double>(expected.dy)) {
         std::fprintf(stderr, "pass %llu: totals %.0f, %.0f; the script put %lld, %lld between its presses\n",
                      static_cast<unsigned long long>(index + 1), pass.total_x, pass.total_y,
@@ -365,6 +371,7 @@ void check_pass(const Pass& pass, const PassStore& store, const ExpectedPass& ex
         break;
     case TraceKeep::none: report_error(result, index, "pass kept without its trace"); break;
     }
+    if (result.errors == errors_before) ++result.passes_exact;
 }
 
 // The UI thread: a step after every "message", now and then held until the listener has filled
@@ -376,6 +383,7 @@ void run_ui(const std::vector<ExpectedPass>& expected, std::size_t trace_capacit
     const PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
     std::uint64_t random = seed ^ 0x5555AAAA5555AAAAull;
     std::uint64_t checked = 0;
+    std::int64_t next_stall = 1000;
     const std::uint64_t allocations_before = test_support::thread_allocations();
     for (;;) {
         const bool done = signals.done.load(std::memory_order_acquire);
@@ -385,6 +393,7 @@ void run_ui(const std::vector<ExpectedPass>& expected, std::size_t trace_capacit
         result.most_passes_in_a_step = std::max(result.most_passes_in_a_step, added);
         if (added > store->size()) {
             report_error(result, checked, "more passes in one step than the store keeps; cannot check them");
+            signals.ui_gave_up.store(true, std::memory_order_relaxed);
             break;
         }
         for (std::uint64_t k = added; k-- > 0;) {
@@ -396,14 +405,23 @@ void run_ui(const std::vector<ExpectedPass>& expected, std::size_t trace_capacit
             ++checked;
         }
         checked = state->passes_added;
-        if (done || result.errors != 0) break;
-        if (splitmix(random) % 300 == 0) {
+        if (done) break;
+        if (result.errors != 0) {
+            signals.ui_gave_up.store(true, std::memory_order_relaxed);
+            break;
+        }
+        // Every few thousand reads of the listener a stall; the figures it waits for must come
+        // from reads made after it began.
+        const std::int64_t read = signals.read.load(std::memory_order_relaxed);
+        if (read >= next_stall) {
+            next_stall = read + 2000 + static_cast<std::int64_t>(splitmix(random) % 20000);
             ++result.stalls;
             bool filled = false;
             // Bounded so that a slow sanitizer build cannot hang here; the totals are checked
             // however the stall ended.
             for (int waited = 0; waited < 5000; ++waited) {
-                filled = signals.backlog.load(std::memory_order_relaxed) >= 64;
+                filled = signals.read.load(std::memory_order_relaxed) > read + 1 &&
+                         signals.backlog.load(std::memory_order_relaxed) >= 64;
                 if (filled || signals.waiting_for_room.load(std::memory_order_relaxed) ||
                     signals.done.load(std::memory_order_relaxed)) {
                     break;
@@ -431,7 +449,7 @@ bool read_count(const char* text, std::uint64_t& out) {
 int main(int argc, char** argv) {
     std::uint64_t records = 20'000'000;
     std::uint64_t seed = 1;
-    std::uint64_t trace_capacity = 65536;
+    std::uint64_t trace_capacity = 16384;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--records") == 0 && read_count(argv[i + 1], records)) {
             ++i;
@@ -488,7 +506,7 @@ int main(int argc, char** argv) {
     std::printf("passes: %llu of %llu equal the script exactly (traces: %llu kept, %llu cut, %llu dropped by the "
                 "time of the check; %llu folded samples in them), %llu empty recordings left none, up to %llu "
                 "passes in one step\n",
-                static_cast<unsigned long long>(ui.passes_checked - std::min(ui.passes_checked, ui.errors)),
+                static_cast<unsigned long long>(ui.passes_exact),
                 static_cast<unsigned long long>(oracle.passes.size()), static_cast<unsigned long long>(ui.traces_kept),
                 static_cast<unsigned long long>(ui.traces_cut), static_cast<unsigned long long>(ui.traces_dropped),
                 static_cast<unsigned long long>(ui.folded_samples),
