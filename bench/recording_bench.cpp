@@ -97,24 +97,40 @@ void BM_recording_step_16_samples_around_a_press(benchmark::State& state) {
 BENCHMARK(BM_recording_step_16_samples_around_a_press);
 
 // The same while a recording runs through the step and the press is another key's: all 16
-// samples count and go to the trace.
+// samples count and go to the trace. Every 1024 steps, untimed, the recording restarts in an
+// emptied store, so the trace stays in the same 640 KiB and no older trace has to be moved.
 void BM_recording_step_16_samples_and_another_key(benchmark::State& state) {
+    constexpr int kStepsPerPass = 1024;
     auto recording = std::make_unique<RecordingState>();
     auto input = std::make_unique<InputHandoff>();
-    // Room for every sample of the run, so no trace is cut or dropped on the way.
-    auto store = std::make_unique<PassStore>(std::size_t{1} << 26);
+    auto store = std::make_unique<PassStore>();
     const PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
     std::int64_t now = 0;
-    input->stream.push_key(now, KeyEvent{kF1, 0x3B, 0, 1});
-    recording_step(*recording, *input, kF1, nullptr, capture);
+    const auto press = [&]() noexcept {
+        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
+        recording_step(*recording, *input, kF1, nullptr, capture);
+    };
+    press();
+    int steps = 0;
+    bool counted = true;
     const AllocationCount allocations;
     for (auto _ : state) {
         push_samples_around_a_press(input->stream, now, 0x41);
         benchmark::DoNotOptimize(recording_step(*recording, *input, kF1, nullptr, capture));
+        if (++steps == kStepsPerPass) {
+            state.PauseTiming();
+            counted = counted && recording->total_x == 3.0 * kSamplesPerStep * kStepsPerPass &&
+                      store->traces().open_trace().size() == kSamplesPerStep * kStepsPerPass;
+            press();
+            store->clear();
+            press();
+            steps = 0;
+            state.ResumeTiming();
+        }
     }
     allocations.report(state);
-    if (recording->total_x != 3.0 * kSamplesPerStep * static_cast<double>(state.iterations())) {
-        state.SkipWithError("samples were not counted");
+    if (!counted || recording->total_x != 3.0 * kSamplesPerStep * steps) {
+        state.SkipWithError("samples were not counted or not kept in the trace");
     }
     state.SetItemsProcessed(state.iterations() * kSamplesPerStep);
 }
