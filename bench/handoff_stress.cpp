@@ -151,7 +151,7 @@ struct ExpectedPass {
     std::int64_t stop_read = 0;
 };
 
-// Reads the script the way the issue states it, independently of the walk: a press of the
+// Reads the script by what a user expects, independently of the walk: a press of the
 // recording key toggles, relative movement between a start and a stop press counts.
 struct Oracle {
     std::vector<ExpectedPass> passes;  // stored ones only

@@ -51,21 +51,44 @@ InputEntry sample_at(std::int64_t ticks) noexcept {
 
 constexpr int kSamplesPerStep = 16;
 
-// The listener's share of one step's input: 8 samples, a key change, 8 samples, each a read.
-void push_samples_around_a_press(InputStream& stream, std::int64_t& now, std::uint16_t vkey) noexcept {
-    for (int i = 0; i < kSamplesPerStep / 2; ++i) stream.push_sample(sample_at(now += kTicksPerRead));
-    stream.push_key(now += kTicksPerRead, KeyEvent{vkey, 0x3B, 0, 1});
-    for (int i = 0; i < kSamplesPerStep / 2; ++i) stream.push_sample(sample_at(now += kTicksPerRead));
-}
+// A step's world with the pass capture in place, on the heap: 405 KiB of stream and a 10 MiB
+// trace budget, touched only as samples arrive.
+struct Recorder {
+    std::unique_ptr<RecordingState> recording = std::make_unique<RecordingState>();
+    std::unique_ptr<InputHandoff> input = std::make_unique<InputHandoff>();
+    std::unique_ptr<PassStore> store = std::make_unique<PassStore>();
+    PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
+    std::int64_t now = 0;
+
+    bool step() noexcept { return recording_step(*recording, *input, kF1, nullptr, capture); }
+    bool step_without_store() noexcept { return recording_step(*recording, *input, kF1, nullptr); }
+    void push_press() noexcept { input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1}); }
+    void push_samples(int count) noexcept {
+        for (int i = 0; i < count; ++i) input->stream.push_sample(sample_at(now += kTicksPerRead));
+    }
+    // The listener's share of one step's input: 8 samples, a key change, 8 samples, each a read.
+    void push_samples_around(std::uint16_t vkey) noexcept {
+        push_samples(kSamplesPerStep / 2);
+        input->stream.push_key(now += kTicksPerRead, KeyEvent{vkey, 0x3B, 0, 1});
+        push_samples(kSamplesPerStep / 2);
+    }
+    // A recording from start to stop in two steps.
+    void record_pass(int samples) noexcept {
+        push_press();
+        push_samples(samples);
+        step();
+        push_press();
+        step();
+    }
+};
 
 // The pushes alone with a drain that looks at nothing: what the two step figures below include
 // besides the step's own work.
 void BM_pushes_of_16_samples_and_a_press(benchmark::State& state) {
-    auto input = std::make_unique<InputHandoff>();
-    std::int64_t now = 0;
+    Recorder r;
     for (auto _ : state) {
-        push_samples_around_a_press(input->stream, now, kF1);
-        benchmark::DoNotOptimize(input->stream.drain([](const InputEntry&) noexcept {}));
+        r.push_samples_around(kF1);
+        benchmark::DoNotOptimize(r.input->stream.drain([](const InputEntry&) noexcept {}));
     }
     state.SetItemsProcessed(state.iterations() * kSamplesPerStep);
 }
@@ -75,21 +98,19 @@ BENCHMARK(BM_pushes_of_16_samples_and_a_press);
 // press toggles, so every other step starts a recording in its middle and the next one stops it
 // there. No store: keeping a pass is the stop step's figure below.
 void BM_recording_step_16_samples_around_a_press(benchmark::State& state) {
-    auto recording = std::make_unique<RecordingState>();
-    auto input = std::make_unique<InputHandoff>();
-    std::int64_t now = 0;
+    Recorder r;
     int steps = 0;
     const AllocationCount allocations;
     for (auto _ : state) {
-        push_samples_around_a_press(input->stream, now, kF1);
-        benchmark::DoNotOptimize(recording_step(*recording, *input, kF1, nullptr));
+        r.push_samples_around(kF1);
+        benchmark::DoNotOptimize(r.step_without_store());
         ++steps;
     }
     allocations.report(state);
     // Odd steps start a recording half-way and count the 8 samples after the press; even ones
     // count the 8 before it and stop.
-    const double pass_x = 3.0 * (recording->recording ? kSamplesPerStep / 2 : kSamplesPerStep);
-    if (recording->recording != (steps % 2 == 1) || recording->total_x != pass_x) {
+    const double pass_x = 3.0 * (r.recording->recording ? kSamplesPerStep / 2 : kSamplesPerStep);
+    if (r.recording->recording != (steps % 2 == 1) || r.recording->total_x != pass_x) {
         state.SkipWithError("a press was not applied where it stood");
     }
     state.SetItemsProcessed(state.iterations() * kSamplesPerStep);
@@ -101,35 +122,30 @@ BENCHMARK(BM_recording_step_16_samples_around_a_press);
 // emptied store, so the trace stays in the same 640 KiB and no older trace has to be moved.
 void BM_recording_step_16_samples_and_another_key(benchmark::State& state) {
     constexpr int kStepsPerPass = 1024;
-    auto recording = std::make_unique<RecordingState>();
-    auto input = std::make_unique<InputHandoff>();
-    auto store = std::make_unique<PassStore>();
-    const PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
-    std::int64_t now = 0;
-    const auto press = [&]() noexcept {
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
-        recording_step(*recording, *input, kF1, nullptr, capture);
-    };
-    press();
+    Recorder r;
+    r.push_press();
+    r.step();
     int steps = 0;
     bool counted = true;
     const AllocationCount allocations;
     for (auto _ : state) {
-        push_samples_around_a_press(input->stream, now, 0x41);
-        benchmark::DoNotOptimize(recording_step(*recording, *input, kF1, nullptr, capture));
+        r.push_samples_around(0x41);
+        benchmark::DoNotOptimize(r.step());
         if (++steps == kStepsPerPass) {
             state.PauseTiming();
-            counted = counted && recording->total_x == 3.0 * kSamplesPerStep * kStepsPerPass &&
-                      store->traces().open_trace().size() == kSamplesPerStep * kStepsPerPass;
-            press();
-            store->clear();
-            press();
+            counted = counted && r.recording->total_x == 3.0 * kSamplesPerStep * kStepsPerPass &&
+                      r.store->traces().open_trace().size() == kSamplesPerStep * kStepsPerPass;
+            r.push_press();
+            r.step();
+            r.store->clear();
+            r.push_press();
+            r.step();
             steps = 0;
             state.ResumeTiming();
         }
     }
     allocations.report(state);
-    if (!counted || recording->total_x != 3.0 * kSamplesPerStep * steps) {
+    if (!counted || r.recording->total_x != 3.0 * kSamplesPerStep * steps) {
         state.SkipWithError("samples were not counted or not kept in the trace");
     }
     state.SetItemsProcessed(state.iterations() * kSamplesPerStep);
@@ -140,22 +156,12 @@ BENCHMARK(BM_recording_step_16_samples_and_another_key);
 // estimate, direction, length) and storing it with its trace; the store is full from the 100th
 // pass on, so each stop also frees the oldest pass's trace.
 void BM_recording_step_storing_a_pass(benchmark::State& state) {
-    auto recording = std::make_unique<RecordingState>();
-    auto input = std::make_unique<InputHandoff>();
-    auto store = std::make_unique<PassStore>();
-    const PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
-    std::int64_t now = 0;
+    Recorder r;
     const AllocationCount allocations;
-    for (auto _ : state) {
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
-        for (int i = 0; i < 50; ++i) input->stream.push_sample(sample_at(now += kTicksPerRead));
-        recording_step(*recording, *input, kF1, nullptr, capture);
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
-        benchmark::DoNotOptimize(recording_step(*recording, *input, kF1, nullptr, capture));
-    }
+    for (auto _ : state) r.record_pass(50);
     allocations.report(state);
-    if (recording->passes_added != static_cast<std::uint64_t>(state.iterations()) ||
-        store->newest(0).trace != TraceKeep::kept || store->newest(0).trace_samples != 50) {
+    if (r.recording->passes_added != static_cast<std::uint64_t>(state.iterations()) ||
+        r.store->newest(0).trace != TraceKeep::kept || r.store->newest(0).trace_samples != 50) {
         state.SkipWithError("the pass or its trace was not kept");
     }
 }
@@ -166,23 +172,13 @@ BENCHMARK(BM_recording_step_storing_a_pass);
 // to make room, moving all the newer ones down.
 void BM_recording_step_storing_a_pass_budget_full(benchmark::State& state) {
     constexpr int kSamples = 2622;
-    auto recording = std::make_unique<RecordingState>();
-    auto input = std::make_unique<InputHandoff>();
-    auto store = std::make_unique<PassStore>();
-    const PassCapture capture{store.get(), MeasureMode::calibration, 10, kTicksPerSecond};
-    std::int64_t now = 0;
-    const auto one_pass = [&]() noexcept {
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
-        for (int i = 0; i < kSamples; ++i) input->stream.push_sample(sample_at(now += kTicksPerRead));
-        recording_step(*recording, *input, kF1, nullptr, capture);
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1});
-        recording_step(*recording, *input, kF1, nullptr, capture);
-    };
-    for (std::size_t i = 0; i < PassStore::kCapacity; ++i) one_pass();
+    Recorder r;
+    for (std::size_t i = 0; i < PassStore::kCapacity; ++i) r.record_pass(kSamples);
     const AllocationCount allocations;
-    for (auto _ : state) one_pass();
+    for (auto _ : state) r.record_pass(kSamples);
     allocations.report(state);
-    if (store->traces().used() + kSamples <= store->traces().capacity() || store->newest(0).trace != TraceKeep::kept) {
+    const TraceStore& traces = r.store->traces();
+    if (traces.used() + kSamples <= traces.capacity() || r.store->newest(0).trace != TraceKeep::kept) {
         state.SkipWithError("the budget was not full or the trace was not kept");
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
