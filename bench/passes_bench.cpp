@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
-// Static like the program's store; full from the first rounds on, so the oldest goes each time.
-constinit PassStore g_store{};
+// One store for both, like the program's; full from the first rounds on, so the oldest goes
+// each time. Passes without a recording have no trace to keep.
+PassStore& store() {
+    static PassStore instance;
+    return instance;
+}
 constinit Pass g_newest[PassStore::kCapacity]{};
 
 BatchStamps half_second_at_1000_hz() {
@@ -29,7 +33,7 @@ void BM_capture_and_add_pass(benchmark::State& state) {
         x += 1.0;
         const std::optional<Pass> pass = make_pass(MeasureMode::calibration, x, -250.0, 0,
                                                    kTicksPerSecond, batches, kTicksPerSecond, 10, 800);
-        benchmark::DoNotOptimize(g_store.add(*pass));
+        benchmark::DoNotOptimize(store().add(*pass));
     }
 }
 BENCHMARK(BM_capture_and_add_pass);
@@ -38,11 +42,11 @@ BENCHMARK(BM_capture_and_add_pass);
 void BM_summary_of_full_store(benchmark::State& state) {
     const BatchStamps batches = half_second_at_1000_hz();
     for (int i = 0; i < static_cast<int>(PassStore::kCapacity); ++i) {
-        g_store.add(*make_pass(MeasureMode::calibration, 4000.0 + i, -250.0, 0, kTicksPerSecond,
+        store().add(*make_pass(MeasureMode::calibration, 4000.0 + i, -250.0, 0, kTicksPerSecond,
                                batches, kTicksPerSecond, 10, 800));
     }
     for (auto _ : state) {
-        const std::size_t n = g_store.copy_newest_first(g_newest);
+        const std::size_t n = store().copy_newest_first(g_newest);
         const SummaryText text =
             format_summary(std::span<const Pass>(g_newest, n), MeasureMode::calibration, 800,
                            OutputUnit::cm);

@@ -12,6 +12,8 @@ import sys
 
 MOUSE_REPORT_INTERVAL_NS = 125_000.0  # 8000 reports a second
 RECORDS_PER_BUFFER = 64              # 3072 bytes of 48-byte mouse records
+KEY_RECORDS_PER_BUFFER = 76          # 3040 bytes of 40-byte keyboard records
+SAMPLES_PER_STEP = 16
 
 
 def load_medians(path):
@@ -81,43 +83,61 @@ def rows(medians):
         out.append((label, fmt_time(v), base_label, fmt_time(bv), f"{ratio:.2f}x", target, verdict,
                     f"{spread(b, clock)} / {spread(base, clock)}"))
 
-    time_row("recording_step, nothing pending", "BM_recording_step_nothing_pending",
+    time_row("recording_step, nothing pending (empty stream)", "BM_recording_step_nothing_pending",
              "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "<= 3x", 3.0)
-    time_row("recording_step, movement pending", "BM_recording_step_with_movement",
-             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
-    time_row("recording_step, movement and a stamped batch", "BM_recording_step_with_batch",
-             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
-    time_row("start step + stop step that stores a pass", "BM_recording_step_storing_a_pass",
-             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
-    # Information only: under a take in a tight loop the ratio swings with contention (0.34x to
-    # 1.75x across runs here), while the program takes once per UI message.
-    time_row("MouseDeltaAccumulator::add, concurrent take", "BM_Accumulator_add_with_take",
-             "mutex + two int32_t", "BM_MutexPair_add_with_take", "real_time", "(info)")
 
-    ring = find(medians, "BM_KeyEventRing_transfer")
-    deque = find(medians, "BM_MutexDeque_transfer")
-    if ring is None or deque is None:
-        out.append(("KeyEventRing push + pop_batch", "not measured", "mutex + deque", "", "",
-                    ">= 5x throughput", "PENDING", ""))
+    # The step's own share of a step over 16 samples and a press: the listener's pushes, measured
+    # alone in the same run, taken off.
+    pushes = find(medians, "BM_pushes_of_16_samples_and_a_press")
+    for label, name in (("recording_step, 8 samples + recording-key press + 8 samples, per sample",
+                         "BM_recording_step_16_samples_around_a_press"),
+                        ("recording_step while recording, 16 samples + another key, trace kept, per sample",
+                         "BM_recording_step_16_samples_and_another_key")):
+        b = find(medians, name)
+        if b is None or pushes is None:
+            out.append((label, "not measured", "", "", "", "(info)", "PENDING", ""))
+            continue
+        whole = ns(b, "cpu_time") / SAMPLES_PER_STEP
+        share = whole - ns(pushes, "cpu_time") / SAMPLES_PER_STEP
+        out.append((label, fmt_time(share), "with the pushes (listener's share)", fmt_time(whole),
+                    f"{share / whole:.0%} of it", "(info)", "",
+                    f"{spread(b, 'cpu_time')} / {spread(pushes, 'cpu_time')}"))
+
+    time_row("start step + stop step storing a pass of 50 samples with its trace",
+             "BM_recording_step_storing_a_pass", "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time",
+             "(info)")
+    time_row("a 2622-sample recording, start to stop, trace budget full", "BM_recording_step_storing_a_pass_budget_full",
+             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
+    time_row("InputStream::push_sample, ring full (folds into the backlog)", "BM_InputStream_push_sample_ring_full",
+             "atomic<uint64_t>::exchange", "BM_atomic_exchange", "cpu_time", "(info)")
+
+    stream = find(medians, "BM_InputStream_push_with_drain")
+    deque = find(medians, "BM_MutexDeque_push_with_drain")
+    if stream is None or deque is None:
+        out.append(("InputStream push, concurrent drain", "not measured", "mutex + deque", "", "",
+                    "(info)", "PENDING", ""))
     else:
-        r = ring["items_per_second"]
+        r = stream["items_per_second"]
         d = deque["items_per_second"]
-        out.append(("KeyEventRing push + pop_batch, 2 threads", f"{r / 1e6:.1f} M events/s",
-                    "mutex + deque<KeyEvent>", f"{d / 1e6:.1f} M events/s", f"{r / d:.2f}x throughput",
-                    ">= 5x throughput", "met" if r / d >= 5.0 else "MISSED",
-                    f"{spread(ring, 'real_time')} / {spread(deque, 'real_time')}"))
+        out.append(("InputStream push, concurrent drain, 2 threads", f"{r / 1e6:.1f} M pushes/s",
+                    "mutex + deque<InputEntry>", f"{d / 1e6:.1f} M pushes/s", f"{r / d:.2f}x throughput",
+                    "(info)", "", f"{spread(stream, 'real_time')} / {spread(deque, 'real_time')}"))
 
-    walk = find(medians, "BM_mouse_record_walk_full_buffer")
-    if walk is None:
-        out.append(("mouse record walk, per record", "not measured", "8000 Hz report interval",
-                    fmt_time(MOUSE_REPORT_INTERVAL_NS), "", "<= 20 ns", "PENDING", ""))
-    else:
-        v = ns(walk, "cpu_time") / RECORDS_PER_BUFFER
+    for label, name, records, target, limit in (
+            ("mouse record walk + sample hand-off (64 x 48 B), per record", "BM_mouse_record_walk_full_buffer",
+             RECORDS_PER_BUFFER, "<= 20 ns", 20.0),
+            ("keyboard record walk, 76 key changes pushed, per record", "BM_keyboard_record_walk_full_buffer",
+             KEY_RECORDS_PER_BUFFER, "(info)", None)):
+        walk = find(medians, name)
+        if walk is None:
+            out.append((label, "not measured", "8000 Hz report interval", fmt_time(MOUSE_REPORT_INTERVAL_NS), "",
+                        target, "PENDING", ""))
+            continue
+        v = ns(walk, "cpu_time") / records
         ratio = v / MOUSE_REPORT_INTERVAL_NS
-        verdict = "met" if v <= 20.0 else "MISSED"
-        out.append(("mouse record walk + batch stamp (64 x 48 B), per record", fmt_time(v),
-                    "8000 Hz report interval", fmt_time(MOUSE_REPORT_INTERVAL_NS), f"1/{1 / ratio:,.0f}", "<= 20 ns",
-                    verdict, f"{spread(walk, 'cpu_time')} / -"))
+        verdict = "" if limit is None else ("met" if v <= limit else "MISSED")
+        out.append((label, fmt_time(v), "8000 Hz report interval", fmt_time(MOUSE_REPORT_INTERVAL_NS),
+                    f"1/{1 / ratio:,.0f}", target, verdict, f"{spread(walk, 'cpu_time')} / -"))
 
     time_row("format_distance", "BM_format_distance", "swprintf \"%.3f %ls\"", "BM_swprintf_distance",
              "cpu_time", "(info)")
@@ -135,6 +155,13 @@ def rows(medians):
              "one memchr pass, 64 KiB", "BM_memchr_pass_64k_long_lines", "cpu_time", "(info)")
     time_row("parse_config_text, 64 KiB, 100 B lines", "BM_parse_config_64k_long_lines",
              "memchr per line, 64 KiB", "BM_memchr_lines_64k_long_lines", "cpu_time", "(info)")
+    # Benchmarks that count the allocations of their timed loop (bench/allocations.h).
+    for name, b in sorted(medians.items()):
+        if "allocations" not in b:
+            continue
+        count = b["allocations"]
+        out.append((f"allocations in the timed loop of {name}", f"{count:.0f}", "", "", "", "0",
+                    "met" if count == 0 else "MISSED", ""))
     return out
 
 
