@@ -683,12 +683,14 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     EXPECT_FALSE(g_loop_recording.recording);
 
     state->step = RecordingStepParts{&g_loop_recording, &g_loop_input, record_sound};
+    // Minimised, the ticks draw nothing: needs_redraw shows what each step found.
+    state->minimized = true;
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID + 1, 0);
     EXPECT_FALSE(g_loop_recording.recording);
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_TRUE(g_loop_recording.recording);
-    EXPECT_TRUE(state->needs_redraw);  // the loop's next frame shows it
+    EXPECT_TRUE(state->needs_redraw);  // the next frame that may be drawn shows it
 
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
@@ -703,6 +705,42 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     EXPECT_EQ(g_loop_recording.total_y, -30.0);
     EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
     state->step = RecordingStepParts{};
+}
+
+// A modal loop (a dialog's, a message box's) dispatches the frame ticks: each draws what its step
+// found, so the window shows a recording while the loop is open.
+HWND g_drawing_owner = nullptr;
+bool g_drawn_in_modal_loop = false;
+
+bool frame_shows_everything(HWND hwnd) {
+    const MainWindowState* state = state_of(hwnd);
+    return state != nullptr && state->graphics.device.render_target != nullptr && !state->needs_redraw;
+}
+
+void CALLBACK record_and_draw_in_a_modal_loop(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const HWND hwnd = g_drawing_owner;
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
+    EXPECT_TRUE(pump_until([hwnd] { return frame_shows_everything(hwnd); })) << "the start is not drawn";
+    g_loop_input.mouse_delta.add(100, 0);
+    EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
+    EXPECT_TRUE(pump_until([hwnd] { return frame_shows_everything(hwnd); })) << "the movement is not drawn";
+    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
+    EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
+    g_drawn_in_modal_loop = pump_until([hwnd] { return frame_shows_everything(hwnd); });
+    PostQuitMessage(6);
+}
+
+TEST_F(MessageLoop, frame_ticks_dispatched_by_a_modal_loop_draw) {
+    const HWND hwnd = create(default_settings());
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    g_drawing_owner = hwnd;
+    g_drawn_in_modal_loop = false;
+    EXPECT_EQ(run_loop_with_timer(hwnd, record_and_draw_in_a_modal_loop, 10), 6);
+    EXPECT_TRUE(g_drawn_in_modal_loop) << "the stop is not drawn";
+    EXPECT_EQ(g_loop_recording.total_x, 100.0);
 }
 
 // Stands in for a modal loop (a menu, moving or sizing the window): dispatches the thread's
