@@ -707,65 +707,40 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     state->step = RecordingStepParts{};
 }
 
-// A modal loop (a dialog's, a message box's) dispatches the frame ticks: each draws what its step
-// found, so the window shows a recording while the loop is open.
-HWND g_drawing_owner = nullptr;
-bool g_drawn_in_modal_loop = false;
-
 bool frame_shows_everything(HWND hwnd) {
     const MainWindowState* state = state_of(hwnd);
     return state != nullptr && state->graphics.device.render_target != nullptr && !state->needs_redraw;
 }
 
-void CALLBACK record_and_draw_in_a_modal_loop(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    const HWND hwnd = g_drawing_owner;
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
-    EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
-    EXPECT_TRUE(pump_until([hwnd] { return frame_shows_everything(hwnd); })) << "the start is not drawn";
-    g_loop_input.mouse_delta.add(100, 0);
-    EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
-    EXPECT_TRUE(pump_until([hwnd] { return frame_shows_everything(hwnd); })) << "the movement is not drawn";
-    g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
-    EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
-    g_drawn_in_modal_loop = pump_until([hwnd] { return frame_shows_everything(hwnd); });
-    PostQuitMessage(6);
-}
-
-TEST_F(MessageLoop, frame_ticks_dispatched_by_a_modal_loop_draw) {
-    const HWND hwnd = create(default_settings());
-    ASSERT_NE(hwnd, nullptr);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    g_drawing_owner = hwnd;
-    g_drawn_in_modal_loop = false;
-    EXPECT_EQ(run_loop_with_timer(hwnd, record_and_draw_in_a_modal_loop, 10), 6);
-    EXPECT_TRUE(g_drawn_in_modal_loop) << "the stop is not drawn";
-    EXPECT_EQ(g_loop_recording.total_x, 100.0);
-}
-
-// Stands in for a modal loop (a menu, moving or sizing the window): dispatches the thread's
-// messages itself, so the message loop's own step does not run until it returns.
+// Stands in for a modal loop (a menu, a dialog's or a message box's loop): dispatches the
+// thread's messages itself, so the message loop's own step and frame do not run until it
+// returns. Its frame ticks draw what their steps found, so the window shows the recording.
 HWND g_modal_owner = nullptr;
 bool g_modal_done = false;
 
 void CALLBACK run_modal_recording(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    const MainWindowState* state = state_of(g_modal_owner);
+    const HWND hwnd = g_modal_owner;
+    const MainWindowState* state = state_of(hwnd);
     EXPECT_EQ(state->step.recording, &g_loop_recording);
     EXPECT_EQ(state->step.input, &g_loop_input);
+    const auto drawn = [hwnd] { return frame_shows_everything(hwnd); };
     g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
     EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the start is not drawn";
     g_loop_input.mouse_delta.add(100, 0);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the movement is not drawn";
     g_loop_input.mouse_delta.add(50, 20);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 150.0; }));
     g_loop_input.key_ring.push(KeyEvent{0x70, 0x3B, 0, 1});
     EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the stop is not drawn";
     g_modal_done = true;
     PostQuitMessage(5);
 }
 
-TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count) {
+TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count_and_is_drawn) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);
