@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/accessible_window.h"
 #include "app/app_test_support.h"
 #include "app/main_window_state.h"
 #include "app/startup.h"
@@ -58,7 +59,20 @@ TEST(AccessibleWindow, every_call_fails_once_the_window_is_destroyed_and_the_hos
     ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
                                                         __uuidof(IAccessible),
                                                         reinterpret_cast<void**>(again.GetAddressOf())));
-    EXPECT_NE(reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))->accessible, nullptr);
+    const MainWindowState* record = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    ASSERT_NE(record->accessible, nullptr);
+    // Compared as COM compares objects: by the IUnknown each answers for.
+    ComPtr<IUnknown> first_identity;
+    ComPtr<IUnknown> second_identity;
+    ComPtr<IUnknown> kept_identity;
+    ASSERT_HRESULT_SUCCEEDED(client.As(&first_identity));
+    ASSERT_HRESULT_SUCCEEDED(again.As(&second_identity));
+    ASSERT_HRESULT_SUCCEEDED(record->accessible->QueryInterface(IID_PPV_ARGS(&kept_identity)));
+    EXPECT_EQ(first_identity.Get(), second_identity.Get());
+    EXPECT_EQ(first_identity.Get(), kept_identity.Get());
+    first_identity.Reset();
+    second_identity.Reset();
+    kept_identity.Reset();
 
     ASSERT_TRUE(DestroyWindow(hwnd));
     testing::pump_pending();  // the quit message the window posts

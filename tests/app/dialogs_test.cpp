@@ -255,6 +255,30 @@ TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
     EXPECT_EQ(list_cell(list, 0, 2), L"0.500 inch");
 }
 
+// On a monitor of another DPI the columns keep their share of the window, also one the user
+// has widened.
+TEST_F(Dialogs, results_columns_follow_a_change_of_monitor_dpi) {
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    ASSERT_TRUE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(150, 0)));
+    const auto width = [list](int column) {
+        return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    };
+    const int before[] = {width(0), width(1), width(8)};
+    const UINT dpi = state_.results_dpi;
+    RECT suggested{};
+    GetWindowRect(state_.results_window, &suggested);
+    SendMessageW(state_.results_window, WM_DPICHANGED, MAKEWPARAM(dpi * 2, dpi * 2),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(width(0), before[0] * 2);
+    EXPECT_EQ(width(1), 300);
+    EXPECT_EQ(width(8), before[2] * 2);
+    SendMessageW(state_.results_window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(width(1), 150);
+}
+
 TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {
     enum class Way { cancel_button, escape_key, close_box };
     for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {

@@ -193,15 +193,18 @@ TEST_F(ScreenReader, reads_every_value_before_during_and_after_a_recording_and_a
     EXPECT_TRUE(same_events(events_from(hook.ours(), before_start), start_events))
         << "values changing during a recording raised" << describe(events_from(hook.ours(), before_start));
 
-    // Stop: the X value takes the focus, and every value is renamed once.
+    // Stop: the X value takes the focus, and every value is renamed once; the first pass adds
+    // the summary line: the child list is reordered and the new child named.
     const std::size_t before_stop = hook.ours().size();
     ASSERT_TRUE(xdotool("key F1"));
     const std::vector<HeardEvent> stop_events{{EVENT_OBJECT_FOCUS, 2},
                                               {EVENT_OBJECT_NAMECHANGE, 2},
                                               {EVENT_OBJECT_NAMECHANGE, 3},
                                               {EVENT_OBJECT_NAMECHANGE, 4},
-                                              {EVENT_OBJECT_NAMECHANGE, 5}};
-    EXPECT_TRUE(pump_until([&] { return events_from(hook.ours(), before_stop).size() >= 5; }, 10000));
+                                              {EVENT_OBJECT_NAMECHANGE, 5},
+                                              {EVENT_OBJECT_REORDER, CHILDID_SELF},
+                                              {EVENT_OBJECT_NAMECHANGE, 8}};
+    EXPECT_TRUE(pump_until([&] { return events_from(hook.ours(), before_stop).size() >= 7; }, 10000));
     EXPECT_TRUE(same_events(events_from(hook.ours(), before_stop), stop_events))
         << describe(events_from(hook.ours(), before_stop));
     EXPECT_EQ(focused_child(*client.Get()), 2);

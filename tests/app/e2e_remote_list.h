@@ -47,6 +47,14 @@ public:
         return text;
     }
 
+    bool select_also(int item) const {
+        LVITEMW record{};
+        record.stateMask = LVIS_SELECTED;
+        record.state = LVIS_SELECTED;
+        if (!WriteProcessMemory(process_, memory_, &record, sizeof record, nullptr)) return false;
+        return SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(memory_));
+    }
+
     bool select_only(int item) const {
         LVITEMW record{};
         record.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

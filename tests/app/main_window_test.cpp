@@ -682,12 +682,14 @@ TEST_F(MessageLoop, window_procedure_runs_the_lent_step_on_frame_ticks_only) {
     EXPECT_FALSE(g_loop_recording.recording);
 
     state->step = RecordingStepParts{&g_loop_recording, &g_loop_input, record_sound};
+    // Minimised, the ticks draw nothing: needs_redraw shows what each step found.
+    state->minimized = true;
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID + 1, 0);
     EXPECT_FALSE(g_loop_recording.recording);
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     EXPECT_TRUE(g_loop_recording.recording);
-    EXPECT_TRUE(state->needs_redraw);  // the loop's next frame shows it
+    EXPECT_TRUE(state->needs_redraw);  // the next frame that may be drawn shows it
 
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
@@ -736,29 +738,40 @@ TEST_F(MessageLoop, a_whole_recording_found_in_one_step_keeps_only_what_came_bet
     EXPECT_TRUE(state->needs_redraw);
 }
 
-// Stands in for a modal loop (a menu, moving or sizing the window): dispatches the thread's
-// messages itself, so the message loop's own step does not run until it returns.
+bool frame_shows_everything(HWND hwnd) {
+    const MainWindowState* state = state_of(hwnd);
+    return state != nullptr && state->graphics.device.render_target != nullptr && !state->needs_redraw;
+}
+
+// Stands in for a modal loop (a menu, a dialog's or a message box's loop): dispatches the
+// thread's messages itself, so the message loop's own step and frame do not run until it
+// returns. Its frame ticks draw what their steps found, so the window shows the recording.
 HWND g_modal_owner = nullptr;
 bool g_modal_done = false;
 
 void CALLBACK run_modal_recording(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    const MainWindowState* state = state_of(g_modal_owner);
+    const HWND hwnd = g_modal_owner;
+    const MainWindowState* state = state_of(hwnd);
     EXPECT_EQ(state->step.recording, &g_loop_recording);
     EXPECT_EQ(state->step.input, &g_loop_input);
+    const auto drawn = [hwnd] { return frame_shows_everything(hwnd); };
     test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.recording; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the start is not drawn";
     test_support::push_motion(g_loop_input.stream, 100, 0);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 100.0; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the movement is not drawn";
     test_support::push_motion(g_loop_input.stream, 50, 20);
     EXPECT_TRUE(pump_until([] { return g_loop_recording.total_x == 150.0; }));
     test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     EXPECT_TRUE(pump_until([] { return !g_loop_recording.recording; }));
+    EXPECT_TRUE(pump_until(drawn)) << "the stop is not drawn";
     g_modal_done = true;
     PostQuitMessage(5);
 }
 
-TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count) {
+TEST_F(MessageLoop, a_recording_made_inside_a_modal_loop_keeps_every_count_and_is_drawn) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOWNORMAL);

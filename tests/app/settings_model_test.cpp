@@ -189,8 +189,9 @@ TEST(MenuCommand, other_commands_leave_the_settings_and_name_their_action) {
 
 TEST(MenuCommand, ids_of_no_command_are_not_commands) {
     const SettingsModel current = make_settings_model(default_settings());
+    // Each command's neighbours too: a range or an off-by-one would take them.
     for (const std::uint16_t id : {0, 1, 2, 899, 902, 999, 1008, 1099, 1106, 1119, 1124, 1149, 1151, 1199, 1203,
-                                   65535}) {
+                                   1299, 1301, 65535}) {
         const MenuOutcome outcome = menu_command_outcome(id, current);
         EXPECT_EQ(outcome.action, MenuAction::not_a_command) << id;
         EXPECT_EQ(outcome.settings, current) << id;
