@@ -96,7 +96,7 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-constexpr std::size_t kColumns = 22;
+constexpr std::size_t kColumns = 28;
 using Row = std::array<Field, kColumns>;
 
 // Words here are the program's own ASCII names and labels, all far shorter than a field.
@@ -124,10 +124,20 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
             "Direction (deg)", "Duration (s)", "Reports", "Calibration distance (cm)",
             "Calibrated DPI", "Deviation (%)", "Rate (Hz)", "Rate uncertainty (%)",
             "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)", "Device",
-            "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background"};
+            "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background",
+            "Largest distance from line (counts)", "Largest distance from line (" + label + ")", "Path ratio",
+            "Mean speed (m/s)", "Peak speed (m/s)", "Verdict"};
 }
 
 constexpr std::size_t kDeviceColumn = 17;
+constexpr std::size_t kVerdictColumn = 27;
+
+// counts / dpi in the unit, for a DPI that need not be whole (a pass's own calibrated DPI).
+double counts_to_unit_at(double counts, double dpi, OutputUnit unit) noexcept {
+    if (unit == OutputUnit::raw || dpi <= 0.0) return counts;
+    // counts_to_unit takes a whole DPI; scaling the counts instead keeps the fraction.
+    return counts_to_unit(counts * (1000.0 / dpi), 1000, unit);
+}
 
 // The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
 // converts back after the setting has changed; the current one for a pass that has none.
@@ -168,6 +178,16 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
         row[20] = number_field(pass.intervals->within_25_percent, 1);
     }
     row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
+    const PassJudgement& j = pass.judgement;
+    if (j.judged) {
+        const double dpi = pass_dpi(pass, current_reference_dpi);
+        row[22] = number_field(j.largest_distance, 1);
+        row[23] = number_field(counts_to_unit_at(j.largest_distance, dpi, unit), 3);
+        row[24] = number_field(j.path_ratio, 4);
+        row[25] = number_field(metres_per_second(j.mean_speed, dpi), 3);
+        row[26] = number_field(metres_per_second(j.peak_speed, dpi), 3);
+    }
+    // The Verdict column is written by the table writer too: it is a list of words.
     return row;
 }
 
@@ -230,6 +250,8 @@ void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::i
             if (i != 0) out.push_back(separator);
             if (i == kDeviceColumn) {
                 append_field(out, device_cell(pass, devices).view(), kind);
+            } else if (i == kVerdictColumn) {
+                append_field(out, format_verdict(pass).view(), kind);
             } else {
                 append_ascii_field(out, row[i].view(), kind);
             }
@@ -254,28 +276,42 @@ StatisticRow statistic_row(std::string_view name, const SampleSummary& s, int de
 }
 
 void append_statistics(std::string& out, std::span<const Pass> passes, std::int32_t reference_dpi,
-                       OutputUnit unit) {
-    const CalibrationStatistics c = calibration_statistics(passes);
-    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
+                       OutputUnit unit, bool include_flagged) {
+    const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
+    const auto value_row = [&out](std::string_view name, std::size_t column, const Field& value) {
+        StatisticRow row;
+        row[0] = word_field(name);
+        row[column] = value;
+        append_line(out, row, '\t');
+    };
+    const auto interval_row = [&value_row](std::string_view name, const SampleSummary& s) {
+        if (const std::optional<double> half = s.interval_95()) value_row(name, 2, number_field(*half, 2));
+    };
     const std::string label = ascii_of(unit_label(unit));
     const std::array<std::string_view, 5> header{"Statistic", "Passes", "Mean",
                                                  "Standard deviation", "Spread (%)"};
     append_line(out, header, '\t');
     if (c.all.n > 0) {
         append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
-        StatisticRow deviation;
-        deviation[0] = word_field(std::string_view("Deviation of the mean (%)"));
-        deviation[2] = number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1);
-        append_line(out, deviation, '\t');
+        interval_row("Calibrated DPI 95 % interval (+/-)", c.all);
+        value_row("Deviation of the mean (%)", 2,
+                  number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1));
+        if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
+            value_row("Passes needed for +/-0.5 %", 1, integer_field(*needed));
+        }
+        if (c.speed_slope_percent) value_row("Speed dependence (% per m/s)", 2, number_field(*c.speed_slope_percent, 2));
     }
-    if (c.x_axis.n > 0) append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
-    if (c.y_axis.n > 0) append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
-    if (c.x_to_y_ratio) {
-        StatisticRow ratio;
-        ratio[0] = word_field(std::string_view("X/Y DPI ratio"));
-        ratio[2] = number_field(*c.x_to_y_ratio, 4);
-        append_line(out, ratio, '\t');
+    if (c.all.n < c.passes) value_row("Flagged passes left out", 1, integer_field(c.passes - c.all.n));
+    if (c.x_axis.n > 0) {
+        append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
+        interval_row("X-axis DPI 95 % interval (+/-)", c.x_axis);
     }
+    if (c.y_axis.n > 0) {
+        append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
+        interval_row("Y-axis DPI 95 % interval (+/-)", c.y_axis);
+    }
+    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", 2, number_field(*c.x_to_y_ratio, 4));
     if (m.x.n > 0) {
         append_line(out, statistic_row("X (" + label + ")", m.x, 3, false), '\t');
         append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false), '\t');
@@ -300,6 +336,20 @@ PassText format_rate_cell(const Pass& pass) noexcept {
     out.add(" %");
     if (const std::optional<std::uint32_t> common = named_common_rate(pass.rate->hertz)) {
         out.add(" (").add(integer_field(*common)).add(" Hz)");
+    }
+    return out.result();
+}
+
+VerdictText format_verdict(const Pass& pass) noexcept {
+    WideBuilder<VerdictText::kCapacity> out;
+    const std::uint8_t flags = pass.judgement.flags | (mixed_devices(pass) ? kFlagMixedDevices : 0);
+    if (flags == 0) return pass.judgement.judged ? out.add("Clean").result() : VerdictText{};
+    bool first = true;
+    for (std::uint8_t bit = 1; bit <= kFlagMixedDevices; bit = static_cast<std::uint8_t>(bit << 1)) {
+        if ((flags & bit) == 0) continue;
+        if (!first) out.add(", ");
+        first = false;
+        out.add(pass_flag_name(static_cast<PassFlag>(bit)));
     }
     return out.result();
 }
@@ -342,23 +392,32 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
     row.rate = format_rate_cell(pass);
     row.device = device_cell(pass, devices);
     row.trace = format_trace_cell(pass);
+    row.verdict = format_verdict(pass);
     return row;
 }
 
-SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
-                           std::int32_t reference_dpi, OutputUnit unit) noexcept {
+SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode, std::int32_t reference_dpi,
+                           OutputUnit unit, bool include_flagged) noexcept {
     WideBuilder<SummaryText::kCapacity> out;
     if (mode == MeasureMode::calibration) {
-        const SampleSummary s = calibration_statistics(passes).all;
-        if (s.n == 0) return {};
-        out.add(integer_field(s.n)).add(s.n == 1 ? L" pass \u00B7 " : L" passes \u00B7 ");
-        out.add(number_field(s.mean, 2)).add(" DPI");
-        if (const std::optional<double> spread = s.spread_percent()) {
-            out.add(L" \u00B1 ").add(number_field(*spread, 1)).add(" %");
+        const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
+        const SampleSummary& s = c.all;
+        if (c.passes == 0) return {};
+        if (s.n == 0) {
+            return out.add(integer_field(c.passes)).add(c.passes == 1 ? " pass, flagged" : " passes, all flagged").result();
+        }
+        out.add(integer_field(s.n));
+        if (s.n != c.passes) out.add(" of ").add(integer_field(c.passes)).add(L" passes \u00B7 ");
+        else out.add(s.n == 1 ? L" pass \u00B7 " : L" passes \u00B7 ");
+        out.add(number_field(s.mean, 2));
+        if (const std::optional<double> half = s.interval_95()) {
+            out.add(L" \u00B1 ").add(number_field(*half, 2)).add(" DPI (95 %)");
+        } else {
+            out.add(" DPI");
         }
         return out.result();
     }
-    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
     if (m.x.n == 0) return {};
     const bool y_larger = std::fabs(m.y.mean) > std::fabs(m.x.mean);
     const SampleSummary& s = y_larger ? m.y : m.x;
@@ -388,14 +447,22 @@ void add_summary(WideBuilder<Capacity>& out, const SampleSummary& s, int decimal
     }
 }
 
+// ", 95 % interval ± 2.31 DPI" for two values or more.
+template <std::size_t Capacity>
+void add_interval(WideBuilder<Capacity>& out, const SampleSummary& s) noexcept {
+    if (const std::optional<double> half = s.interval_95()) {
+        out.add(L", 95 % interval \u00B1 ").add(number_field(*half, 2)).add(" DPI");
+    }
+}
+
 }  // namespace
 
-StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                      OutputUnit unit) noexcept {
+StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
+                                      bool include_flagged) noexcept {
     WideBuilder<StatisticsText::kCapacity> out;
-    const CalibrationStatistics c = calibration_statistics(passes);
-    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit);
-    if (c.all.n == 0 && m.x.n == 0) return WideBuilder<StatisticsText::kCapacity>{}.add("No passes.").result();
+    const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
+    const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
+    if (c.passes == 0 && m.x.n == 0) return WideBuilder<StatisticsText::kCapacity>{}.add("No passes.").result();
     bool first = true;
     const auto line = [&out, &first](std::string_view heading) noexcept {
         if (!first) out.add("\r\n");
@@ -405,19 +472,39 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
     if (c.all.n > 0) {
         line("Calibration: ");
         add_summary(out, c.all, 2, L" DPI", true);
+        if (const std::optional<double> half = c.all.interval_95()) {
+            line("95 % interval of the mean: ");
+            out.add(number_field(c.all.mean, 2)).add(L" \u00B1 ").add(number_field(*half, 2)).add(" DPI");
+        }
         line("Deviation of the mean: ");
         out.add(number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1))
             .add(" % (reference DPI ")
             .add(integer_field(reference_dpi))
             .add(")");
+        if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
+            line("Passes needed for ");
+            out.add(L"\u00B10.5 %: ").add(integer_field(*needed)).add(" (").add(integer_field(*needed - c.all.n)).add(" more)");
+        }
+        if (c.speed_slope_percent) {
+            line("Speed dependence: ");
+            if (*c.speed_slope_percent >= 0.0) out.add("+");
+            out.add(number_field(*c.speed_slope_percent, 2)).add(" % of the DPI per m/s");
+        }
+    }
+    if (c.all.n < c.passes) {
+        const std::uint32_t left_out = c.passes - c.all.n;
+        line("Left out: ");
+        out.add(integer_field(left_out)).add(left_out == 1 ? " flagged calibration pass" : " flagged calibration passes");
     }
     if (c.x_axis.n > 0) {
         line("X axis (horizontal passes): ");
         add_summary(out, c.x_axis, 2, L" DPI", true);
+        add_interval(out, c.x_axis);
     }
     if (c.y_axis.n > 0) {
         line("Y axis (vertical passes): ");
         add_summary(out, c.y_axis, 2, L" DPI", true);
+        add_interval(out, c.y_axis);
     }
     if (c.x_to_y_ratio) {
         line("X / Y DPI ratio: ");
@@ -436,13 +523,14 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
 }
 
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                             OutputUnit unit, const DeviceLabels& devices) noexcept {
+                                             OutputUnit unit, const DeviceLabels& devices,
+                                             bool include_flagged) noexcept {
     try {
         std::wstring text;
         append_passes_table(text, passes, reference_dpi, unit, devices, TableKind::tab_separated);
         text.append(L"\r\n");
         std::string statistics;
-        append_statistics(statistics, passes, reference_dpi, unit);
+        append_statistics(statistics, passes, reference_dpi, unit, include_flagged);
         text.append(statistics.begin(), statistics.end());
         return text;
     } catch (...) {

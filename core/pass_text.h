@@ -16,6 +16,7 @@
 namespace vantrel {
 
 using PassText = FixedText<64>;
+using VerdictText = FixedText<96>;
 using SummaryText = FixedText<128>;
 
 // "Measurement" or "Calibration".
@@ -35,7 +36,12 @@ struct PassRowTexts {
     PassText rate;            // "998 Hz ± 0.4 % (1000 Hz)"
     DeviceText device;        // "Wine HID mouse", "Mixed devices"
     PassText trace;           // "1024 samples", "cut", "dropped"
+    VerdictText verdict;      // "Clean", "Not straight, Paused"
 };
+
+// "Clean", or the reasons the pass is flagged in their order, joined by ", "; empty for a pass
+// whose trace was not there to judge (unless more than one device moved).
+VerdictText format_verdict(const Pass& pass) noexcept;
 
 // The devices of no name, for texts that have no resolved names at hand.
 inline const DeviceLabels& unnamed_devices() noexcept {
@@ -54,10 +60,11 @@ PassText format_trace_cell(const Pass& pass) noexcept;
 PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit,
                              const DeviceLabels& devices = unnamed_devices()) noexcept;
 
-// The summary of the given mode's passes, e.g. "4 passes · 1598.62 DPI ± 0.3 %" or
-// "3 passes · X 30.120 ± 0.121 cm"; no value when the mode has no pass.
-SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode,
-                           std::int32_t reference_dpi, OutputUnit unit) noexcept;
+// The summary of the given mode's passes, e.g. "4 passes · 1598.62 ± 2.31 DPI (95 %)", "4 of 6
+// passes · ..." when flagged ones are left out, "1 pass · 1598.62 DPI", "6 passes, all flagged",
+// or "3 passes · X 30.120 ± 0.121 cm"; no value when the mode has no pass.
+SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode, std::int32_t reference_dpi,
+                           OutputUnit unit, bool include_flagged = false) noexcept;
 
 // What the summary line says after a recording that saw only absolute input (positions, as a
 // remote session or a virtual machine's pointer sends them), which is never counted.
@@ -66,17 +73,17 @@ SummaryText absolute_input_summary() noexcept;
 // The statistics as the Results window shows them, one line each (CR LF between lines), e.g.
 // "Calibration: 4 passes, mean 1598.62 DPI, SD 4.80 DPI, spread 0.3 %"; only the lines the
 // passes have; "No passes." for none.
-using StatisticsText = FixedText<768>;
-StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                      OutputUnit unit) noexcept;
+using StatisticsText = FixedText<1536>;
+StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
+                                      bool include_flagged = false) noexcept;
 
 // Tab-separated, CR LF: a header row and one row per pass in the given order, then an empty
 // line and the statistics of these passes. Each row converts at the reference DPI the pass was
 // recorded with and names it; the statistics use the reference DPI given. Nothing when memory
 // runs out.
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                             OutputUnit unit,
-                                             const DeviceLabels& devices = unnamed_devices()) noexcept;
+                                             OutputUnit unit, const DeviceLabels& devices = unnamed_devices(),
+                                             bool include_flagged = false) noexcept;
 
 // The passes as one CSV table (header row, CR LF, ASCII, no byte-order mark), same columns as
 // the Copy text; an empty field where a pass has no value, a text field quoted where it must be

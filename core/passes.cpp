@@ -160,8 +160,6 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
         const std::span<float> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
         stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
-    } else {
-        stored.judgement = PassJudgement{};
     }
     if (mixed_devices(stored)) stored.judgement.flags |= kFlagMixedDevices;
     ++revision_;

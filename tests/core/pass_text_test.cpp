@@ -79,11 +79,24 @@ std::vector<Pass> four_passes() {
                           IntervalFigures{1.0, 1.0, 100.0, 500}));
     store.add(with_device(captured(MeasureMode::calibration, 160003, 0, 2.0, {}, 1600), 0b10, std::nullopt, true,
                           true));
-    store.add(with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
-                          IntervalFigures{1.389, 2.5, 96.3, 360}));
+    Pass judged = with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
+                              IntervalFigures{1.389, 2.5, 96.3, 360});
+    judged.judgement.judged = true;
+    judged.judgement.largest_distance = 12.5;
+    judged.judgement.path_ratio = 1.0021;
+    judged.judgement.mean_speed = 108'000.0;  // counts per second: 1.716 m/s at its 1598.21 DPI
+    judged.judgement.peak_speed = 150'000.0;
+    store.add(judged);
     std::vector<Pass> passes(store.size());
     store.copy_newest_first(passes);
     return passes;
+}
+
+Pass flagged_pass(double dpi, std::uint8_t flags) {
+    Pass p = calibration_pass(dpi);
+    p.judgement.judged = true;
+    p.judgement.flags = flags;
+    return p;
 }
 
 TEST(PassText, summary_lines) {
@@ -101,7 +114,7 @@ TEST(PassText, summary_lines) {
         {"calibration spread",
          {calibration_pass(1593.62), calibration_pass(1598.62), calibration_pass(1598.62),
           calibration_pass(1603.62, 90)},
-         MeasureMode::calibration, 800, OutputUnit::cm, L"4 passes \u00B7 1598.62 DPI \u00B1 0.3 %"},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"4 passes \u00B7 1598.62 \u00B1 6.50 DPI (95 %)"},
         {"one measurement pass", {measurement_pass(3012, 10)}, MeasureMode::measurement, 254,
          OutputUnit::cm, L"1 pass \u00B7 X 30.120 cm"},
         {"measurement spread",
@@ -112,6 +125,14 @@ TEST(PassText, summary_lines) {
          MeasureMode::measurement, 254, OutputUnit::cm, L"2 passes \u00B7 Y -50.100 \u00B1 0.141 cm"},
         {"raw counts", {measurement_pass(3012, 0)}, MeasureMode::measurement, 254, OutputUnit::raw,
          L"1 pass \u00B7 X 3012.000 raw"},
+        {"flagged passes left out", {calibration_pass(1600), flagged_pass(1500, kFlagPaused), calibration_pass(1602)},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+        {"one of two", {calibration_pass(1600), flagged_pass(1500, kFlagSpike)}, MeasureMode::calibration, 800,
+         OutputUnit::cm, L"1 of 2 passes \u00B7 1600.00 DPI"},
+        {"every pass flagged", {flagged_pass(1600, kFlagReversed), flagged_pass(1500, kFlagNotStraight)},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"2 passes, all flagged"},
+        {"the only pass flagged", {flagged_pass(1600, kFlagSaturated)}, MeasureMode::calibration, 800,
+         OutputUnit::cm, L"1 pass, flagged"},
         {"no pass of the mode", {measurement_pass(3012, 0)}, MeasureMode::calibration, 800,
          OutputUnit::cm, L""},
         {"no pass at all", {}, MeasureMode::measurement, 800, OutputUnit::cm, L""},
@@ -122,12 +143,53 @@ TEST(PassText, summary_lines) {
     }
 }
 
+TEST(PassText, the_summary_and_the_statistics_count_flagged_passes_when_asked) {
+    const std::vector<Pass> passes{calibration_pass(1600), flagged_pass(1500, kFlagPaused), calibration_pass(1602)};
+    EXPECT_EQ(text_of(format_summary(passes, MeasureMode::calibration, 800, OutputUnit::cm, true)),
+              L"3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)");
+    const std::wstring left_out = text_of(format_statistics_text(passes, 1600, OutputUnit::cm));
+    EXPECT_NE(left_out.find(L"Calibration: 2 passes, mean 1601.00 DPI"), std::wstring::npos);
+    EXPECT_NE(left_out.find(L"\r\nLeft out: 1 flagged calibration pass"), std::wstring::npos);
+    const std::wstring counted = text_of(format_statistics_text(passes, 1600, OutputUnit::cm, true));
+    EXPECT_NE(counted.find(L"Calibration: 3 passes, mean 1567.33 DPI"), std::wstring::npos);
+    EXPECT_EQ(counted.find(L"Left out"), std::wstring::npos);
+    const std::optional<std::wstring> copy = format_copy_text(passes, 1600, OutputUnit::cm);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->find(L"Flagged passes left out\t1\t"), std::wstring::npos);
+}
+
+TEST(PassText, the_verdict_is_clean_or_every_reason_in_order) {
+    struct Case {
+        bool judged;
+        std::uint8_t flags;
+        std::uint16_t devices;
+        std::wstring verdict;
+    };
+    const Case cases[] = {
+        {true, 0, 0b1, L"Clean"},
+        {false, 0, 0b1, L""},
+        {false, 0, 0b11, L"Mixed devices"},
+        {true, kFlagSpike | kFlagNotStraight, 0b1, L"Not straight, Spike"},
+        {true, kFlagPaused | kFlagReversed | kFlagSaturated, 0b101, L"Paused, Reversed, Saturated, Mixed devices"},
+        {true, kAllPassFlags, 0b1, L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices"},
+    };
+    for (const Case& c : cases) {
+        Pass p;
+        p.judgement.judged = c.judged;
+        p.judgement.flags = c.flags;
+        p.devices = c.devices;
+        EXPECT_EQ(text_of(format_verdict(p)), c.verdict);
+    }
+}
+
 TEST(PassText, statistics_lines_show_what_the_passes_have) {
     const std::vector<Pass> mixed{calibration_pass(1598, 0), calibration_pass(1602, 90), measurement_pass(254, 0),
                                   measurement_pass(508, -254)};
     EXPECT_EQ(text_of(format_statistics_text(mixed, 254, OutputUnit::cm)),
               L"Calibration: 2 passes, mean 1600.00 DPI, SD 2.83 DPI, spread 0.2 %\r\n"
+              L"95 % interval of the mean: 1600.00 \u00B1 25.41 DPI\r\n"
               L"Deviation of the mean: 529.9 % (reference DPI 254)\r\n"
+              L"Passes needed for \u00B10.5 %: 3 (1 more)\r\n"
               L"X axis (horizontal passes): 1 pass, mean 1598.00 DPI\r\n"
               L"Y axis (vertical passes): 1 pass, mean 1602.00 DPI\r\n"
               L"X / Y DPI ratio: 0.9975\r\n"
@@ -148,9 +210,13 @@ TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
                                    calibration_pass(1620, 2)};
     EXPECT_EQ(text_of(format_statistics_text(passes, 1600, OutputUnit::cm)),
               L"Calibration: 5 passes, mean 1600.00 DPI, SD 15.81 DPI, spread 1.0 %\r\n"
+              L"95 % interval of the mean: 1600.00 \u00B1 19.63 DPI\r\n"
               L"Deviation of the mean: 0.0 % (reference DPI 1600)\r\n"
-              L"X axis (horizontal passes): 3 passes, mean 1606.67 DPI, SD 15.28 DPI, spread 1.0 %\r\n"
-              L"Y axis (vertical passes): 2 passes, mean 1590.00 DPI, SD 14.14 DPI, spread 0.9 %\r\n"
+              L"Passes needed for \u00B10.5 %: 18 (13 more)\r\n"
+              L"X axis (horizontal passes): 3 passes, mean 1606.67 DPI, SD 15.28 DPI, spread 1.0 %, 95 % interval "
+              L"\u00B1 37.95 DPI\r\n"
+              L"Y axis (vertical passes): 2 passes, mean 1590.00 DPI, SD 14.14 DPI, spread 0.9 %, 95 % interval "
+              L"\u00B1 127.06 DPI\r\n"
               L"X / Y DPI ratio: 1.0105");
     const std::optional<std::wstring> copy = format_copy_text(passes, 1580, OutputUnit::cm);
     ASSERT_TRUE(copy);
@@ -159,9 +225,13 @@ TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
     EXPECT_EQ(copy->substr(statistics + 4),
               L"Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
               L"Calibrated DPI\t5\t1600.00\t15.81\t1.0\r\n"
+              L"Calibrated DPI 95 % interval (+/-)\t\t19.63\t\t\r\n"
               L"Deviation of the mean (%)\t\t1.3\t\t\r\n"
+              L"Passes needed for +/-0.5 %\t18\t\t\t\r\n"
               L"X-axis DPI\t3\t1606.67\t15.28\t1.0\r\n"
+              L"X-axis DPI 95 % interval (+/-)\t\t37.95\t\t\r\n"
               L"Y-axis DPI\t2\t1590.00\t14.14\t0.9\r\n"
+              L"Y-axis DPI 95 % interval (+/-)\t\t127.06\t\t\r\n"
               L"X/Y DPI ratio\t\t1.0105\t\t\r\n");
 }
 
@@ -269,17 +339,18 @@ const char* const kHeader =
     "Number\tMode\tX (cm)\tY (cm)\tLength (cm)\tDirection (deg)\tDuration (s)\tReports\t"
     "Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
     "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
-    "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\r\n";
+    "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
+    "Largest distance from line (cm)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\r\n";
 // Pass 3 converts at the 1600 DPI it was recorded with; its deviation is from 1600 too. '#'
 // stands for the one letter outside ASCII.
 const char* const kRows =
     "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821"
-    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\r\n"
+    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\t12.5\t0.020\t1.0021\t1.716\t2.384\tClean\r\n"
     "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0"
-    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\r\n"
+    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\t\r\n"
     "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\r\n"
-    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\r\n";
+    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\r\n"
+    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\t\t\t\t\t\t\r\n";
 
 // The text as the clipboard gets it: the letter outside ASCII as it is.
 std::wstring wide_with_letter(const std::string& ascii) {
@@ -298,7 +369,9 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
                                  "\r\n"
                                  "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
                                  "Calibrated DPI\t2\t1599.12\t1.29\t0.1\r\n"
+                                 "Calibrated DPI 95 % interval (+/-)\t\t11.56\t\t\r\n"
                                  "Deviation of the mean (%)\t\t99.9\t\t\r\n"
+                                 "Passes needed for +/-0.5 %\t3\t\t\t\r\n"
                                  "X-axis DPI\t1\t1600.03\t\t\r\n"
                                  "Y-axis DPI\t1\t1598.21\t\t\r\n"
                                  "X/Y DPI ratio\t\t1.0011\t\t\r\n"
@@ -316,7 +389,7 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string one_expected =
         std::string(kHeader) +
         "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\r\n"
+        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
@@ -338,7 +411,9 @@ TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_a
               "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
               "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),"
               "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,"
-              "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background\r\n");
+              "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background,"
+              "Largest distance from line (counts),Largest distance from line (raw),Path ratio,Mean speed (m/s),"
+              "Peak speed (m/s),Verdict\r\n");
 }
 
 }  // namespace

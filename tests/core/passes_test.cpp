@@ -241,5 +241,68 @@ TEST(PassStatistics, leave_out_passes_that_more_than_one_device_moved) {
     expect_summary(m.x, 1, 4000, std::nullopt, "the mixed pass left out");
 }
 
+TEST(PassStatistics, student_t_follows_the_table_and_takes_the_wider_interval_between_entries) {
+    struct Case {
+        std::uint32_t dof;
+        double t;
+    };
+    const Case cases[] = {{1, 12.706}, {2, 4.303}, {9, 2.262}, {29, 2.045}, {30, 2.042}, {31, 2.042},
+                          {39, 2.042}, {40, 2.021}, {59, 2.021}, {60, 2.000}, {119, 2.000}, {120, 1.980},
+                          {121, 1.960}, {100000, 1.960}};
+    for (const Case& c : cases) EXPECT_EQ(student_t_95(c.dof), c.t) << c.dof;
+}
+
+TEST(PassStatistics, the_interval_and_the_passes_needed_for_half_a_per_cent) {
+    // Four passes, SD 4.08 around 1598.62: t(3) 3.182 gives +-6.50, wider than +-7.99 is not.
+    const Pass four[] = {calibration_pass(1593.62), calibration_pass(1598.62), calibration_pass(1598.62),
+                         calibration_pass(1603.62)};
+    const SampleSummary s = calibration_statistics(four).all;
+    ASSERT_TRUE(s.interval_95().has_value());
+    EXPECT_NEAR(*s.interval_95(), 3.182 * std::sqrt(50.0 / 3.0) / 2.0, 1e-9);
+    EXPECT_FALSE(s.passes_needed().has_value()) << "already within 0.5 % of the mean";
+
+    // SD 15.81 around 1600: 18 passes bring the interval within +-8 DPI (t(17) = 2.110).
+    const Pass scattered[] = {calibration_pass(1590), calibration_pass(1610), calibration_pass(1580),
+                              calibration_pass(1600), calibration_pass(1620)};
+    EXPECT_EQ(calibration_statistics(scattered).all.passes_needed(), std::optional<std::uint32_t>(18));
+    EXPECT_FALSE(calibration_statistics(std::span(scattered, 1)).all.interval_95().has_value());
+}
+
+Pass judged_pass(double dpi, double speed_mps) {
+    Pass p = calibration_pass(dpi);
+    p.judgement.judged = true;
+    p.judgement.mean_speed = speed_mps / 0.0254 * dpi;  // counts per second at the pass's own DPI
+    return p;
+}
+
+TEST(PassStatistics, speed_dependence_needs_three_passes_over_a_two_to_one_range) {
+    // DPI falls 8 per m/s around 1600: -0.5 % per m/s.
+    const Pass spread[] = {judged_pass(1596, 0.5), judged_pass(1592, 1.0), judged_pass(1588, 1.5)};
+    const std::optional<double> slope = calibration_statistics(spread).speed_slope_percent;
+    ASSERT_TRUE(slope.has_value());
+    EXPECT_NEAR(*slope, -8.0 / 1592.0 * 100.0, 1e-9);
+
+    const Pass narrow[] = {judged_pass(1596, 0.8), judged_pass(1592, 1.0), judged_pass(1588, 1.5)};
+    EXPECT_FALSE(calibration_statistics(narrow).speed_slope_percent.has_value()) << "under 2:1";
+    EXPECT_FALSE(calibration_statistics(std::span(spread, 2)).speed_slope_percent.has_value()) << "two passes";
+}
+
+TEST(PassStatistics, flagged_calibration_passes_count_only_when_asked) {
+    Pass paused = calibration_pass(1500);
+    paused.judgement.flags = kFlagPaused;
+    Pass mixed = calibration_pass(1400);
+    mixed.devices = 0b11;
+    const Pass passes[] = {calibration_pass(1600), calibration_pass(1602), paused, mixed};
+    const CalibrationStatistics left_out = calibration_statistics(passes);
+    EXPECT_EQ(left_out.passes, 4u);
+    expect_summary(left_out.all, 2, 1601, std::sqrt(2.0), "flagged left out");
+    const CalibrationStatistics all = calibration_statistics(passes, true);
+    EXPECT_EQ(all.all.n, 4u);
+    EXPECT_NEAR(all.all.mean, 1525.5, 1e-9);
+    EXPECT_TRUE(flagged(paused));
+    EXPECT_TRUE(flagged(mixed));
+    EXPECT_FALSE(flagged(passes[0]));
+}
+
 }  // namespace
 }  // namespace vantrel
