@@ -29,7 +29,8 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
         return;
     }
     state.summary = absolute ? absolute_input_summary()
-                             : format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit);
+                             : format_summary(listed_passes(state), settings.mode, settings.reference_dpi, settings.unit,
+                                              state.include_flagged);
     state.summary_revision = state.pass_revision;
     state.summary_settings = settings;
     state.summary_absolute = absolute;

@@ -80,6 +80,9 @@ struct MainWindowState {
     std::uint64_t listed_revision = 0;
     std::array<Pass, PassStore::kCapacity> pass_list{};
     std::size_t pass_list_size = 0;
+    // Flagged passes count in the statistics, the summary line and Copy (the Results window's
+    // check box; not saved).
+    bool include_flagged = false;
     // The names of the input devices the passes came from.
     KnownDevices devices;
     // The summary line as last formatted, and for what.

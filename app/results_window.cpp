@@ -38,7 +38,7 @@ constexpr Column kColumns[] = {
     {L"Length", 96, LVCFMT_RIGHT},      {L"Direction", 70, LVCFMT_RIGHT},
     {L"Calibrated DPI", 100, LVCFMT_RIGHT}, {L"Deviation", 70, LVCFMT_RIGHT},
     {L"Report rate", 170, LVCFMT_LEFT},     {L"Device", 150, LVCFMT_LEFT},
-    {L"Trace", 90, LVCFMT_LEFT},
+    {L"Trace", 90, LVCFMT_LEFT},            {L"Verdict", 150, LVCFMT_LEFT},
 };
 
 MainWindowState* stored_state(HWND dialog) noexcept {
@@ -180,7 +180,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         const std::wstring_view cells[] = {row.mode.view(),           row.x.view(),         row.y.view(),
                                            row.length.view(),         row.direction.view(), row.calibrated_dpi.view(),
                                            row.deviation.view(),      row.rate.view(),      row.device.view(),
-                                           row.trace.view()};
+                                           row.trace.view(),          row.verdict.view()};
         for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
             set_cell(list, item, column, cells[column - 1]);
         }
@@ -196,7 +196,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
     InvalidateRect(list, nullptr, TRUE);
 
     const StatisticsText statistics =
-        format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit);
+        format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit, state.include_flagged);
     SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
     state.results_revision = state.pass_revision;
     state.results_settings = settings;
@@ -246,7 +246,7 @@ void copy_passes(HWND dialog, MainWindowState& state) noexcept {
     const AppSettings& settings = state.settings->values;
     const std::optional<std::wstring> text =
         format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit,
-                         state.devices.labels);
+                         state.devices.labels, state.include_flagged);
     if (text) put_on_clipboard(dialog, *text);
 }
 
@@ -355,6 +355,11 @@ void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
     case IDC_RESULTS_EXPORT: export_passes(dialog, state); break;
     case IDC_RESULTS_DELETE: delete_selected(dialog, state); break;
     case IDC_RESULTS_CLEAR: clear_passes(dialog, state); break;
+    case IDC_RESULTS_INCLUDE_FLAGGED:
+        // Every figure and the summary line count the flagged passes or not, until the program ends.
+        state.include_flagged = IsDlgButtonChecked(dialog, IDC_RESULTS_INCLUDE_FLAGGED) == BST_CHECKED;
+        passes_changed(state);
+        break;
     default: break;
     }
 }
@@ -397,6 +402,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
         state->results_dpi = dpi_of(list);
         add_columns(list, state->results_dpi);
+        CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED, state->include_flagged ? BST_CHECKED : BST_UNCHECKED);
         // The handle is needed by fill's callers already while the dialog is being created.
         state->results_window = dialog;
         fill(dialog, *state);

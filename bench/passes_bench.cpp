@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/pass_text.h"
 #include "core/passes.h"
@@ -54,6 +55,59 @@ void BM_summary_of_full_store(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_summary_of_full_store);
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A 10-second swipe read once a millisecond, with a little wobble and uneven spacing.
+std::vector<TraceSample> ten_thousand_samples() {
+    std::vector<TraceSample> trace(10'000);
+    std::int64_t t = 0;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        t += (i % 2 == 0 ? 9'000 : 11'000);
+        trace[i].ticks = t;
+        trace[i].dx = 12 + static_cast<std::int64_t>(i % 3);
+        trace[i].dy = static_cast<std::int64_t>(i % 5) - 2;
+        trace[i].records = 1;
+        trace[i].largest_dx = static_cast<std::uint32_t>(trace[i].dx);
+        trace[i].largest_dy = 2;
+    }
+    return trace;
+}
+
+// The yardstick: one plain walk over the same samples, summing what a pass's totals need.
+void BM_plain_walk_of_10000_samples(benchmark::State& state) {
+    const std::vector<TraceSample> trace = ten_thousand_samples();
+    for (auto _ : state) {
+        double x = 0.0, y = 0.0;
+        std::uint64_t records = 0;
+        for (const TraceSample& s : trace) {
+            x += static_cast<double>(s.dx);
+            y += static_cast<double>(s.dy);
+            records += s.records;
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10'000);
+}
+BENCHMARK(BM_plain_walk_of_10000_samples);
+
+// Judging the same pass on the UI thread, as PassStore::add does at a stop.
+void BM_judge_10000_samples(benchmark::State& state) {
+    const std::vector<TraceSample> trace = ten_thousand_samples();
+    std::vector<float> scratch(trace.size());
+    for (auto _ : state) {
+        const PassJudgement j = judge_trace(trace, kTicksPerSecond, scratch);
+        benchmark::DoNotOptimize(j.flags);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10'000);
+}
+BENCHMARK(BM_judge_10000_samples);
 
 }  // namespace
 }  // namespace vantrel

@@ -172,30 +172,28 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
     }
 
     // Spikes: a report far longer than those around it, where the hand was moving steadily.
+    // Each moving sample's length per report first, so that each is worked out once.
     std::size_t moving_count = 0;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        if (moves(trace[i])) scratch[moving_count++] = static_cast<float>(i);
+    for (const TraceSample& t : trace) {
+        if (moves(t)) scratch[moving_count++] = static_cast<float>(step_length(t) / t.records);
     }
     along = 0.0;
-    std::size_t next_moving = 0;
-    for (std::size_t i = 0; i < trace.size() && next_moving < moving_count; ++i) {
-        along += static_cast<double>(trace[i].dx) * ux + static_cast<double>(trace[i].dy) * uy;
-        if (static_cast<std::size_t>(scratch[next_moving]) != i) continue;
-        const std::size_t m = next_moving++;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        along += projection(trace[i]);
+        if (!moves(trace[i])) continue;
+        const std::size_t here = m++;
         if (!inside(along)) continue;
         std::array<float, 2 * kSpikeNeighboursEachSide> neighbours{};
         std::size_t n = 0;
-        const std::size_t from = m >= static_cast<std::size_t>(kSpikeNeighboursEachSide) ? m - kSpikeNeighboursEachSide : 0;
-        const std::size_t to = std::min(moving_count, m + kSpikeNeighboursEachSide + 1);
+        const std::size_t from = here >= static_cast<std::size_t>(kSpikeNeighboursEachSide) ? here - kSpikeNeighboursEachSide : 0;
+        const std::size_t to = std::min(moving_count, here + kSpikeNeighboursEachSide + 1);
         for (std::size_t k = from; k < to; ++k) {
-            if (k == m) continue;
-            const TraceSample& t = trace[static_cast<std::size_t>(scratch[k])];
-            neighbours[n++] = static_cast<float>(step_length(t) / t.records);
+            if (k != here) neighbours[n++] = scratch[k];
         }
         if (n < static_cast<std::size_t>(kSpikeNeighboursAtLeast)) continue;
         const double typical = median_of(std::span<float>(neighbours.data(), n));
-        const double own = step_length(trace[i]) / trace[i].records;
-        if (typical > 0.0 && own > kSpikeFactor * typical) {
+        if (typical > 0.0 && scratch[here] > kSpikeFactor * typical) {
             j.flags |= kFlagSpike;
             if (j.spike_at < 0) j.spike_at = static_cast<std::int32_t>(i);
         }
