@@ -24,33 +24,6 @@ constexpr int kDelete = IDC_RESULTS_DELETE;
 constexpr int kClear = IDC_RESULTS_CLEAR;
 constexpr WORD kResultsCommand = CMD_RESULTS;
 
-void click(HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-std::optional<std::wstring> clipboard_text() {
-    std::optional<std::wstring> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = std::wstring(chars);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-std::vector<std::wstring> split(const std::wstring& text, const std::wstring& separator) {
-    std::vector<std::wstring> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::wstring::npos; start = at + separator.size()) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // True once the badge shows the recording as on (or off), read from the screen.
 bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
     const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
@@ -110,9 +83,7 @@ std::string repeat(const std::string& stroke, int times) {
 }
 
 TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_on) {
-    // Raw counts as the unit, so the list shows the counts themselves.
-    write_config("reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
-                 "recording_key = 0x70\r\n");
+    write_config(kRawCountsConfig);
     Vantrel app;
     const HWND hwnd = app.wait_until_shown();
     ASSERT_NE(hwnd, nullptr);
@@ -170,7 +141,8 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     EXPECT_EQ(lines[0],
               L"Number\tMode\tX (raw)\tY (raw)\tLength (raw)\tDirection (deg)\tDuration (s)\tReports\t"
               L"Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
-              L"Nearest common rate (Hz)");
+              L"Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
+              L"99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground");
     EXPECT_EQ(lines[1].rfind(L"2\tMeasurement\t-100.000\t0.000\t100.000\t180.0\t", 0), 0u) << narrow(lines[1]);
     EXPECT_EQ(lines[2].rfind(L"1\tMeasurement\t200.000\t-150.000\t250.000\t36.9\t", 0), 0u) << narrow(lines[2]);
     EXPECT_EQ(lines[3], L"");
@@ -208,7 +180,8 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     const std::string header =
         "Number,Mode,X (raw),Y (raw),Length (raw),Direction (deg),Duration (s),Reports,"
         "Calibration distance (cm),Calibrated DPI,Deviation (%),Rate (Hz),Rate uncertainty (%),"
-        "Nearest common rate (Hz)\r\n";
+        "Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,Median interval (ms),"
+        "99th percentile interval (ms),Intervals within 25 % (%),Background\r\n";
     ASSERT_EQ(bytes.rfind(header, 0), 0u) << bytes;
     const std::string rows = bytes.substr(header.size());
     EXPECT_EQ(rows.rfind("2,Measurement,-100.000,0.000,100.000,180.0,", 0), 0u) << rows;
