@@ -194,8 +194,14 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     click(dialog, kDelete);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.cell(0, 0), L"1");
-    click(dialog, kClear);
-    EXPECT_EQ(list.count(), 0);
+    // Clear asks first (No is the default): posted, since the question holds the button's handler.
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kClear, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kClear)));
+    HWND question = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (question = find_top_level(app.id(), L"#32770", L"Clear", dialog)) != nullptr; },
+                           10000))
+        << describe_windows(app.id());
+    click(question, IDYES);
+    EXPECT_TRUE(wait_until([&] { return list.count() == 0; }, 10000));
     EXPECT_EQ(name_of(*statistics.Get(), CHILDID_SELF), L"No passes.");
 
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
