@@ -6,6 +6,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 lld zip
     wine wine64 xvfb xdotool x11-utils fonts-noto-core imagemagick
+    gcc libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

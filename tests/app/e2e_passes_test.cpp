@@ -24,33 +24,6 @@ constexpr int kDelete = IDC_RESULTS_DELETE;
 constexpr int kClear = IDC_RESULTS_CLEAR;
 constexpr WORD kResultsCommand = CMD_RESULTS;
 
-void click(HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-std::optional<std::wstring> clipboard_text() {
-    std::optional<std::wstring> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = std::wstring(chars);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-std::vector<std::wstring> split(const std::wstring& text, const std::wstring& separator) {
-    std::vector<std::wstring> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::wstring::npos; start = at + separator.size()) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // True once the badge shows the recording as on (or off), read from the screen.
 bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
     const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
@@ -189,18 +162,24 @@ std::string repeat(const std::string& stroke, int times) {
     return out;
 }
 
-// A pass row of Copy: its fixed fields and the two that depend on timing (duration, reports),
-// which must have their form and come back the same in the exported file.
+// A pass row of Copy: the fields that depend on how Wine delivered the motion (duration, reports,
+// the interval figures, whether the window was in front, the shape and speed figures and the
+// verdict) must have their form; handed back, they make the whole row comparable, and must come
+// back the same in the exported file.
 struct TimedFields {
     std::wstring duration;
     std::wstring reports;
+    std::wstring tail;  // from the median interval to the verdict, tab-separated
 };
 
 std::optional<TimedFields> timed_fields(const std::wstring& row) {
     const std::vector<std::wstring> fields = split(row, L"\t");
-    if (fields.size() != 17) return std::nullopt;
+    if (fields.size() != 28) return std::nullopt;
     const auto digits = [](const std::wstring& t, std::size_t from) {
         return t.size() > from && t.find_first_not_of(L"0123456789", from) == std::wstring::npos;
+    };
+    const auto number_or_empty = [](const std::wstring& t) {
+        return t.find_first_not_of(L"0123456789.-") == std::wstring::npos;
     };
     const std::wstring& duration = fields[6];
     const std::size_t point = duration.find(L'.');
@@ -208,7 +187,16 @@ std::optional<TimedFields> timed_fields(const std::wstring& row) {
         !digits(duration, point + 1) || !digits(fields[7], 0)) {
         return std::nullopt;
     }
-    return TimedFields{duration, fields[7]};
+    std::wstring tail;
+    for (std::size_t i = 18; i < fields.size(); ++i) {
+        const bool ok = i == 21 ? (fields[i] == L"yes" || fields[i] == L"no")
+                        : i == 27 ? fields[i].find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,") ==
+                                        std::wstring::npos
+                                  : number_or_empty(fields[i]);
+        if (!ok) return std::nullopt;
+        tail += (i == 18 ? L"" : L"\t") + fields[i];
+    }
+    return TimedFields{duration, fields[7], tail};
 }
 
 std::string ascii(const std::wstring& text) { return narrow(text); }
@@ -219,9 +207,7 @@ std::string tabs_to_commas(std::string text) {
 }
 
 TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_on) {
-    // Raw counts as the unit, so the list shows the counts themselves.
-    write_config("reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
-                 "recording_key = 0x70\r\n");
+    write_config(kRawCountsConfig);
     Vantrel app;
     const HWND hwnd = app.wait_until_shown();
     ASSERT_NE(hwnd, nullptr);
@@ -296,8 +282,8 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
               L"Measurement X: 2 passes, mean 50.000 raw, SD 212.132 raw\r\n"
               L"Measurement Y: 2 passes, mean -75.000 raw, SD 106.066 raw");
 
-    // Copy with nothing selected: both passes, then their statistics, compared whole; only the
-    // duration and the report count depend on timing, and they must have their form.
+    // Copy with nothing selected: both passes, then their statistics, compared whole; the fields
+    // that depend on timing must have their form.
     click(dialog, kCopy);
     const std::optional<std::wstring> copied = clipboard_text();
     ASSERT_TRUE(copied.has_value());
@@ -309,11 +295,13 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     const std::wstring table =
         L"Number\tMode\tX (raw)\tY (raw)\tLength (raw)\tDirection (deg)\tDuration (s)\tReports\t"
         L"Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
-        L"Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\r\n"
+        L"Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
+        L"99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
+        L"Largest distance from line (raw)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\r\n"
         L"2\tMeasurement\t-100.000\t0.000\t100.000\t180.0\t" + newest->duration + L"\t" + newest->reports +
-        L"\t\t\t\t\t\t\t800\t-100\t0\r\n"
+        L"\t\t\t\t\t\t\t800\t-100\t0\tWine HID mouse\t" + newest->tail + L"\r\n"
         L"1\tMeasurement\t200.000\t-150.000\t250.000\t36.9\t" + oldest->duration + L"\t" + oldest->reports +
-        L"\t\t\t\t\t\t\t800\t200\t-150\r\n";
+        L"\t\t\t\t\t\t\t800\t200\t-150\tWine HID mouse\t" + oldest->tail + L"\r\n";
     EXPECT_EQ(*copied, table +
                            L"\r\n"
                            L"Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"

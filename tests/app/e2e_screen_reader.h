@@ -60,6 +60,13 @@ inline std::wstring name_of(IAccessible& object, LONG child) {
     return text;
 }
 
+// True once the program's badge (its first item) reads "Recording ON" (or OFF); the calling
+// thread's messages run meanwhile.
+inline bool badge_reads(IAccessible& client, bool recording, DWORD timeout_ms) {
+    const std::wstring wanted = recording ? L"Recording ON" : L"Recording OFF";
+    return test_support::pump_until([&] { return name_of(client, 1) == wanted; }, timeout_ms);
+}
+
 // The role's number, or -1 when none is given as one.
 inline LONG role_of(IAccessible& object, LONG child) {
     VARIANT role;

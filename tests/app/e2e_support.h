@@ -37,6 +37,14 @@ constexpr char kDefaultConfig[] =
     "mode = measurement\r\n"
     "recording_key = 0x70\r\n";
 
+// Raw counts as the unit, so the program's texts are the counts themselves.
+constexpr char kRawCountsConfig[] =
+    "reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
+    "recording_key = 0x70\r\n";
+
+// How a count shows with kRawCountsConfig: "-42.000 raw".
+inline std::wstring counts_text(long long counts) { return std::to_wstring(counts) + L".000 raw"; }
+
 // --- config.ini in the prefix's local application data ---
 
 std::wstring config_folder();
@@ -136,6 +144,12 @@ bool uncovered(HWND hwnd, std::initializer_list<POINT> points);
 // then a few frame ticks more, so the program takes the jump as idle movement and drops it before
 // the recording key arrives. False when the pointer did not get there.
 bool park_pointer(int x, int y);
+
+// A button of a dialog (of any process) pressed, as its BN_CLICKED.
+void click(HWND dialog, int id);
+// The clipboard's Unicode text, if it has any.
+std::optional<std::wstring> clipboard_text();
+std::vector<std::wstring> split(const std::wstring& text, const std::wstring& separator);
 
 // Per-application library settings of Wine for one program name (e.g. "d2d1" = "" disables that
 // library for it); removed again at the end of the scope.

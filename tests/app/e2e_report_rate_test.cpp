@@ -1,0 +1,191 @@
+// The real vantrel.exe under Wine records pointer motion paced on the host at 125, 250 and
+// 1000 Hz over a window of this process in front (over another process's window Wine hands
+// motion over about as sent; over the program's own it comes merged). Each pass's report rate
+// and median interval must agree with what an independent listener in this process measured of
+// the same reports, the common rate must be named when that listener found the paced one, and
+// the device is Wine's mouse by name. The machine may be loaded, so the paced figure is only a
+// guide: the listener is the reference.
+#include "app/e2e_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "app/e2e_raw_listener.h"
+#include "app/e2e_remote_list.h"
+#include "app/e2e_screen_reader.h"
+#include "app/settings_model.h"
+#include "resources/resource.h"
+#include "support/files.h"
+#include "support/front_window.h"
+
+namespace vantrel::e2e {
+namespace {
+
+using test_support::pump_until;
+
+constexpr DWORD kStepTimeoutMs = 10000;
+constexpr int kRateColumn = 8;
+constexpr int kDeviceColumn = 9;
+// The program stamps a report with the read that took it, not with its arrival: it reads about
+// once a millisecond while recording (every 1.15 ms under Wine) and is never woken by raw input.
+// The listener is woken by each report, so the program's median may lie a read away from it.
+constexpr double kProgramReadMs = 1.2;
+
+struct PacedRun {
+    int hertz;
+    int count;
+    const char* steps;  // --step options of the generator
+};
+
+// Each about 1.2 to 2 s, rightwards from x = 100 and within the 1600-pixel screen: Wine derives
+// deltas from positions, so motion past the edge would be lost.
+constexpr PacedRun kRuns[] = {
+    {125, 250, "--step 3,0"},
+    {250, 500, "--step 2,1 --step 2,-1"},
+    {1000, 1200, "--step 1,0"},
+};
+
+// The Report rate cell: "998 Hz ± 0.4 % (1000 Hz)", the common rate only when named.
+struct RateCell {
+    double hertz = 0.0;
+    double uncertainty_percent = 0.0;
+    int named_hertz = 0;  // 0: none named
+};
+
+std::optional<RateCell> parse_rate_cell(const std::wstring& cell) {
+    RateCell rate;
+    int used = 0;
+    if (std::swscanf(cell.c_str(), L"%lf Hz \u00B1 %lf %%%n", &rate.hertz, &rate.uncertainty_percent, &used) != 2 ||
+        used == 0) {
+        return std::nullopt;
+    }
+    const std::wstring rest = cell.substr(static_cast<std::size_t>(used));
+    if (!rest.empty() && std::swscanf(rest.c_str(), L" (%d Hz)", &rate.named_hertz) != 1) return std::nullopt;
+    return rate;
+}
+
+// A value of the generator's key=value lines; empty when it has none.
+std::string generator_value(const std::string& report, const std::string& key) {
+    const std::size_t at = report.find(key + "=");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + key.size() + 1;
+    return report.substr(from, report.find('\n', from) - from);
+}
+
+// A Copy text row as its header names the fields.
+std::wstring copy_field(const std::vector<std::wstring>& header, const std::wstring& row, const wchar_t* name) {
+    const auto column = std::find(header.begin(), header.end(), name);
+    const std::vector<std::wstring> fields = split(row, L"\t");
+    const auto index = static_cast<std::size_t>(column - header.begin());
+    return column != header.end() && index < fields.size() ? fields[index] : L"<no " + std::wstring(name) + L">";
+}
+
+struct Recorded {
+    PacedRun run;
+    std::string generator_report;
+    ListenerStretch heard;
+};
+
+TEST_F(EndToEnd, paced_passes_report_the_listeners_rate_and_interval_and_name_the_device) {
+    write_config(kRawCountsConfig);
+    Vantrel app;
+    const HWND hwnd = app.wait_until_shown();
+    ASSERT_NE(hwnd, nullptr);
+    const ClientApartment apartment;
+    ASSERT_TRUE(apartment.joined());
+    const Microsoft::WRL::ComPtr<IAccessible> program = client_object(hwnd);
+    ASSERT_NE(program, nullptr);
+    const IndependentListener listener;
+    ASSERT_TRUE(listener.listening());
+
+    // A game's stand-in in front, under the pointer: the program records in the background.
+    const test_support::FrontWindow game(L"VantrelPacedGameStandIn",
+                                         RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                                         static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.get(); }, kStepTimeoutMs));
+
+    std::vector<Recorded> recorded;
+    for (const PacedRun& run : kRuns) {
+        SCOPED_TRACE(run.hertz);
+        ASSERT_TRUE(park_pointer(100, 500));
+        const int presses = listener.presses();
+        ASSERT_TRUE(xdotool("key F1"));
+        ASSERT_TRUE(badge_reads(*program.Get(), true, kStepTimeoutMs));
+        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
+        // Pumped meanwhile by run_host: this thread hands the motion over to Wine's raw input.
+        const std::string report = artifacts_folder() + "/paced-" + std::to_string(run.hertz) + ".txt";
+        ASSERT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
+                                           std::to_string(run.hertz) + " --count " + std::to_string(run.count) +
+                                           " " + run.steps + " > " + report));
+        ASSERT_TRUE(xdotool("key F1"));
+        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
+        ASSERT_TRUE(badge_reads(*program.Get(), false, kStepTimeoutMs));
+        recorded.push_back(Recorded{run, test_support::read_file(wine_path(report)).value_or(""),
+                                    listener.after(presses + 1)});
+    }
+    EXPECT_EQ(listener.failed_reads(), 0);
+
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
+    ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
+    ASSERT_TRUE(list.valid());
+    ASSERT_EQ(list.count(), static_cast<int>(recorded.size()));
+    click(dialog, IDC_RESULTS_COPY);
+    const std::optional<std::wstring> copied = clipboard_text();
+    ASSERT_TRUE(copied.has_value());
+    const std::vector<std::wstring> lines = split(*copied, L"\r\n");
+    ASSERT_GT(lines.size(), recorded.size());
+    const std::vector<std::wstring> header = split(lines[0], L"\t");
+
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        const Recorded& r = recorded[i];
+        SCOPED_TRACE(r.run.hertz);
+        const int row = static_cast<int>(recorded.size() - 1 - i);  // newest first
+        const std::wstring& copy_row = lines[1 + static_cast<std::size_t>(row)];
+        EXPECT_EQ(copy_field(header, copy_row, L"Number"), std::to_wstring(i + 1));
+
+        // The stroke arrived whole, and the program counted what the listener heard.
+        EXPECT_EQ(generator_value(r.generator_report, "dx"), std::to_string(r.heard.totals.dx)) << r.generator_report;
+        EXPECT_EQ(list.cell(row, 2), counts_text(r.heard.totals.dx));
+        EXPECT_EQ(list.cell(row, kDeviceColumn), L"Wine HID mouse");
+        EXPECT_EQ(copy_field(header, copy_row, L"Device"), L"Wine HID mouse");
+        EXPECT_EQ(copy_field(header, copy_row, L"Background"), L"yes") << "the stand-in was in front";
+
+        const std::optional<ListenerFigures> heard = listener_figures(r.heard.reads);
+        ASSERT_TRUE(heard.has_value()) << r.heard.reads.size() << " reads";
+        const std::wstring rate_text = list.cell(row, kRateColumn);
+        const std::optional<RateCell> rate = parse_rate_cell(rate_text);
+        ASSERT_TRUE(rate.has_value()) << narrow(rate_text);
+        const double median_ms = std::wcstod(copy_field(header, copy_row, L"Median interval (ms)").c_str(), nullptr);
+
+        std::printf("%4d Hz paced: program %s, median %s ms, p99 %s ms, within 25 %% %s %%; listener %.1f Hz, "
+                    "median %.3f ms, p99 %.3f ms, within 25 %% %.1f %%, %llu reports in %zu reads; generator late "
+                    "at most %s ms\n",
+                    r.run.hertz, narrow(rate_text).c_str(),
+                    narrow(copy_field(header, copy_row, L"Median interval (ms)")).c_str(),
+                    narrow(copy_field(header, copy_row, L"99th percentile interval (ms)")).c_str(),
+                    narrow(copy_field(header, copy_row, L"Intervals within 25 % (%)")).c_str(), heard->hertz,
+                    heard->median_ms, heard->p99_ms, heard->within_25_percent,
+                    static_cast<unsigned long long>(heard->reports), r.heard.reads.size(),
+                    generator_value(r.generator_report, "late_max_ms").c_str());
+        std::fflush(stdout);
+
+        const double bound = std::max(0.05, 2.0 * rate->uncertainty_percent / 100.0);
+        EXPECT_LE(std::fabs(rate->hertz / heard->hertz - 1.0), bound)
+            << narrow(rate_text) << " against the listener's " << heard->hertz << " Hz";
+        EXPECT_LE(std::fabs(median_ms - heard->median_ms), bound * heard->median_ms + kProgramReadMs)
+            << median_ms << " ms against the listener's " << heard->median_ms << " ms";
+        if (std::fabs(heard->hertz / r.run.hertz - 1.0) <= 0.10) {
+            EXPECT_EQ(rate->named_hertz, r.run.hertz) << narrow(rate_text) << "; the listener read " << heard->hertz;
+        }
+    }
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait_for_exit(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::e2e
