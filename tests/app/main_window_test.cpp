@@ -721,6 +721,8 @@ TEST_F(MessageLoop, a_whole_recording_found_in_one_step_keeps_only_what_came_bet
     test_support::push_press(g_loop_input.stream, 0x70, 0x3B, 3000);
     test_support::push_motion(g_loop_input.stream, 99, 99, 3500);
     state->step = RecordingStepParts{&g_loop_recording, &g_loop_input, record_sound, 1000};
+    // Minimised, so the tick only steps and the flag shows what the step asked for.
+    state->minimized = true;
     state->needs_redraw = false;
     SendMessageW(hwnd, WM_TIMER, FRAME_TIMER_ID, 0);
     state->step = RecordingStepParts{};
