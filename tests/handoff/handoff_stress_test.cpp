@@ -134,6 +134,13 @@ TEST(HandoffStress, stream_and_step_count_exactly_what_lies_between_the_presses)
         for (std::uint64_t i = 0; i < kStreamSamples; ++i) {
             const auto ticks = static_cast<std::int64_t>(i);
             if (i % kSamplesPerPress == 0) {
+                // A hand presses keys far more slowly than this loop pushes samples: while the
+                // backlog is half full of what the stalled UI thread has not taken, the press
+                // waits, as it would have in real time. The samples meanwhile still fold.
+                while (stream.backlog_size() > InputStream::kBacklog / 2) {
+                    stream.flush();
+                    std::this_thread::yield();
+                }
                 stream.push_key(ticks, KeyEvent{kKey, 0x3B, 0, 1});
                 stream.push_key(ticks, KeyEvent{kKey, 0x3B, 1, 0});
             }
