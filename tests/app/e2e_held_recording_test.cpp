@@ -8,11 +8,9 @@
 
 #include <wrl/client.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
+#include "app/e2e_raw_listener.h"
 #include "app/e2e_remote_list.h"
 #include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
@@ -28,102 +26,6 @@ using test_support::pump_until;
 
 constexpr int kTries = 7;
 constexpr DWORD kStepTimeoutMs = 10000;
-
-struct Totals {
-    std::int64_t dx = 0;
-    std::int64_t dy = 0;
-};
-
-// Reads raw input on one thread, keyboard and mouse from one queue, one record per WM_INPUT
-// through GetRawInputData: another way of reading than the program's batches. Keeps the
-// relative movement between consecutive presses of F1.
-class IndependentListener {
-public:
-    IndependentListener() : thread_(&IndependentListener::run, this) {
-        std::unique_lock<std::mutex> lock(lock_);
-        ready_changed_.wait(lock, [this] { return ready_; });
-    }
-    ~IndependentListener() {
-        if (thread_id_ != 0) PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    IndependentListener(const IndependentListener&) = delete;
-    IndependentListener& operator=(const IndependentListener&) = delete;
-
-    bool listening() const { return thread_id_ != 0; }
-
-    int presses() const {
-        const std::lock_guard<std::mutex> lock(lock_);
-        return static_cast<int>(segments_.size()) - 1;
-    }
-    // The movement after press `press` (from 1) and before the next one.
-    Totals after_press(int press) const {
-        const std::lock_guard<std::mutex> lock(lock_);
-        return press >= 0 && static_cast<std::size_t>(press) < segments_.size() ? segments_[press] : Totals{};
-    }
-    int failed_reads() const {
-        const std::lock_guard<std::mutex> lock(lock_);
-        return failed_reads_;
-    }
-
-private:
-    void run() {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"VantrelIndependentListener";
-        RegisterClassW(&window_class);
-        const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                            window_class.hInstance, nullptr);
-        const RAWINPUTDEVICE devices[] = {{0x01, 0x06, RIDEV_INPUTSINK, window}, {0x01, 0x02, RIDEV_INPUTSINK, window}};
-        const bool registered = window != nullptr && RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            thread_id_ = registered ? GetCurrentThreadId() : 0;
-            ready_ = true;
-        }
-        ready_changed_.notify_all();
-        if (registered) {
-            MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (message.message == WM_INPUT) take(reinterpret_cast<HRAWINPUT>(message.lParam));
-                DispatchMessageW(&message);
-            }
-            const RAWINPUTDEVICE removal[] = {{0x01, 0x06, RIDEV_REMOVE, nullptr}, {0x01, 0x02, RIDEV_REMOVE, nullptr}};
-            RegisterRawInputDevices(removal, 2, sizeof(RAWINPUTDEVICE));
-        }
-        if (window != nullptr) DestroyWindow(window);
-    }
-
-    void take(HRAWINPUT handle) {
-        alignas(8) BYTE bytes[sizeof(RAWINPUT) + 64];
-        UINT size = sizeof bytes;
-        const UINT got = GetRawInputData(handle, RID_INPUT, bytes, &size, sizeof(RAWINPUTHEADER));
-        const std::lock_guard<std::mutex> lock(lock_);
-        if (got == static_cast<UINT>(-1)) {
-            ++failed_reads_;
-            return;
-        }
-        const RAWINPUT& input = *reinterpret_cast<const RAWINPUT*>(bytes);
-        if (input.header.dwType == RIM_TYPEMOUSE && (input.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) == 0) {
-            segments_.back().dx += input.data.mouse.lLastX;
-            segments_.back().dy += input.data.mouse.lLastY;
-        } else if (input.header.dwType == RIM_TYPEKEYBOARD && input.data.keyboard.VKey == VK_F1) {
-            const bool down = (input.data.keyboard.Flags & RI_KEY_BREAK) == 0;
-            if (down && !f1_down_) segments_.push_back(Totals{});  // auto-repeat is no press
-            f1_down_ = down;
-        }
-    }
-
-    mutable std::mutex lock_;
-    std::condition_variable ready_changed_;
-    bool ready_ = false;
-    DWORD thread_id_ = 0;  // set before ready_, constant after
-    std::vector<Totals> segments_{Totals{}};
-    bool f1_down_ = false;
-    int failed_reads_ = 0;
-    std::thread thread_;  // last: starts once the members above exist
-};
 
 // SuspendThread from this process for the scope's life, as the program's UI thread is starved.
 class HeldThread {
