@@ -170,6 +170,9 @@ protected:
             EXPECT_EQ(list.cell(row, 3), counts_text(pass.heard.totals.dy));
             if (pass.verdict) {
                 EXPECT_EQ(list.cell(row, kVerdictColumn), *pass.verdict);
+            } else {
+                std::printf("the try of %s not judged got \"%s\"\n", pass.name,
+                            narrow(list.cell(row, kVerdictColumn)).c_str());
             }
         }
     }
