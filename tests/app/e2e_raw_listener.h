@@ -33,9 +33,17 @@ struct ListenerRead {
     std::uint32_t reports = 0;  // relative mouse records
 };
 
+// One relative record as it came, for tests that judge single reports.
+struct ListenerRecord {
+    std::int64_t ticks = 0;  // performance counter when read
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
 struct ListenerStretch {
     Totals totals;
     std::vector<ListenerRead> reads;  // those with reports
+    std::vector<ListenerRecord> records;  // relative mouse records, in order
 };
 
 // The figures of a stretch, defined as the program defines them for a pass, from the
@@ -162,6 +170,7 @@ private:
         if (input.header.dwType == RIM_TYPEMOUSE && (input.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) == 0) {
             stretch.totals.dx += input.data.mouse.lLastX;
             stretch.totals.dy += input.data.mouse.lLastY;
+            stretch.records.push_back(ListenerRecord{ticks, input.data.mouse.lLastX, input.data.mouse.lLastY});
             if (stretch.reads.empty() || ticks - stretch.reads.back().ticks > together_ticks_) {
                 stretch.reads.push_back(ListenerRead{ticks, 0});
             }
