@@ -70,6 +70,10 @@ std::wstring_view unit_label(OutputUnit unit) noexcept {
 }
 
 double counts_to_unit(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    return counts_to_unit(counts, static_cast<double>(reference_dpi), unit);
+}
+
+double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept {
     // Each factor applies to the inches directly; mm, dm and m are not derived from cm.
     double factor = 0.0;
     switch (unit) {
@@ -82,7 +86,7 @@ double counts_to_unit(double counts, std::int32_t reference_dpi, OutputUnit unit
     default: break;
     }
     double value = counts;
-    if (factor != 0.0) value = (counts / static_cast<double>(reference_dpi)) * factor;
+    if (factor != 0.0) value = (counts / dpi) * factor;
     if (value > -kZeroBand && value < kZeroBand) value = 0.0;
     return value;
 }

@@ -37,6 +37,8 @@ std::wstring_view unit_label(OutputUnit unit) noexcept;
 // counts / reference_dpi in the unit (counts unchanged for raw and codes above 5), with values
 // strictly inside (-0.0005, +0.0005) replaced by +0.0 so no text ever shows "-0.000".
 double counts_to_unit(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept;
+// The same at a DPI that need not be whole, such as a pass's own calibrated DPI.
+double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept;
 
 // "<value with 3 decimals> <label>", e.g. "12.700 cm". No value when the number is not finite
 // or the text would not fit.

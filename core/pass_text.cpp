@@ -132,12 +132,6 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
 constexpr std::size_t kDeviceColumn = 17;
 constexpr std::size_t kVerdictColumn = 27;
 
-// counts / dpi in the unit, for a DPI that need not be whole (a pass's own calibrated DPI).
-double counts_to_unit_at(double counts, double dpi, OutputUnit unit) noexcept {
-    if (unit == OutputUnit::raw || dpi <= 0.0) return counts;
-    // counts_to_unit takes a whole DPI; scaling the counts instead keeps the fraction.
-    return counts_to_unit(counts * (1000.0 / dpi), 1000, unit);
-}
 
 // The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
 // converts back after the setting has changed; the current one for a pass that has none.
@@ -182,7 +176,7 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     if (j.judged) {
         const double dpi = pass_dpi(pass, current_reference_dpi);
         row[22] = number_field(j.largest_distance, 1);
-        row[23] = number_field(counts_to_unit_at(j.largest_distance, dpi, unit), 3);
+        row[23] = number_field(counts_to_unit(j.largest_distance, dpi, unit), 3);
         row[24] = number_field(j.path_ratio, 4);
         row[25] = number_field(metres_per_second(j.mean_speed, dpi), 3);
         row[26] = number_field(metres_per_second(j.peak_speed, dpi), 3);

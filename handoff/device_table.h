@@ -22,15 +22,15 @@ public:
     std::uint8_t index_of(std::uint64_t handle) noexcept {
         if (handle == last_handle_ && last_index_ != kNone) return last_index_;
         std::uint8_t index = kOtherDevices;
+        // Relaxed: this thread is the only one that writes them.
         for (std::uint8_t i = 0; i < assigned_; ++i) {
-            if (known_[i] == handle) {
+            if (handles_[i].load(std::memory_order_relaxed) == handle) {
                 index = i;
                 break;
             }
         }
         if (index == kOtherDevices && assigned_ < kMaxNamedDevices) {
             index = assigned_++;
-            known_[index] = handle;
             handles_[index].store(handle, std::memory_order_relaxed);
             count_.store(assigned_, std::memory_order_release);
         }
@@ -52,7 +52,6 @@ private:
     std::atomic<std::uint64_t> handles_[kMaxNamedDevices]{};
     std::atomic<std::uint8_t> count_{0};
     // Listener only.
-    std::uint64_t known_[kMaxNamedDevices]{};
     std::uint8_t assigned_ = 0;
     std::uint64_t last_handle_ = 0;
     std::uint8_t last_index_ = kNone;

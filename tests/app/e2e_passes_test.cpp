@@ -199,8 +199,6 @@ std::optional<TimedFields> timed_fields(const std::wstring& row) {
     return TimedFields{duration, fields[7], tail};
 }
 
-std::string ascii(const std::wstring& text) { return narrow(text); }
-
 std::string tabs_to_commas(std::string text) {
     std::replace(text.begin(), text.end(), '\t', ',');
     return text;
@@ -317,7 +315,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     ASSERT_TRUE(wait_until([&] { return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
         << narrow(target);
     std::string bytes;
-    EXPECT_TRUE(wait_until([&] { return (bytes = read_file(target)) == tabs_to_commas(ascii(table)); }, 5000))
+    EXPECT_TRUE(wait_until([&] { return (bytes = read_file(target)) == tabs_to_commas(narrow(table)); }, 5000))
         << bytes;
     DeleteFileW(target.c_str());
 

@@ -54,6 +54,35 @@ TEST(MainWindowState, starts_with_its_initial_values) {
     EXPECT_EQ(std::size(state->graphics.measurement_values[0].text), 128u);
 }
 
+// After a recording of absolute input alone the summary line says why nothing was kept, until
+// the next recording starts; then the passes' summary is back.
+TEST(MainWindowState, the_summary_line_explains_a_recording_of_absolute_input_alone) {
+    const auto state = std::make_unique<MainWindowState>();
+    SettingsModel settings = make_settings_model(default_settings());
+    settings.values.mode = MeasureMode::measurement;
+    state->settings = &settings;
+    const auto recording = std::make_unique<RecordingState>();
+    state->step.recording = recording.get();
+    Pass pass;
+    pass.total_x = 800.0;
+    pass.length = 800.0;
+    pass.devices = 0b1;
+    state->passes.add(pass);
+    ++state->pass_revision;
+
+    refresh_pass_summary(*state);
+    const std::wstring passes_summary(state->summary.view());
+    EXPECT_EQ(passes_summary.rfind(L"1 pass", 0), 0u) << std::string(passes_summary.begin(), passes_summary.end());
+
+    recording->stopped_on_absolute_input = true;
+    refresh_pass_summary(*state);
+    EXPECT_EQ(state->summary.view(), absolute_input_summary().view());
+
+    recording->stopped_on_absolute_input = false;
+    refresh_pass_summary(*state);
+    EXPECT_EQ(std::wstring(state->summary.view()), passes_summary);
+}
+
 TEST(MainWindowState, destroys_the_menu_it_still_owns) {
     HMENU menu = CreateMenu();
     ASSERT_NE(menu, nullptr);
