@@ -8,7 +8,7 @@
 #include "app/dialog_logic.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 #include "app/settings_model.h"
 #include "render/system_library.h"
 #include "resources/resource.h"

@@ -7,7 +7,7 @@
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 #include "app/stop_request.h"
 #include "render/frame.h"
 

@@ -6,7 +6,7 @@
 #include "app/dialogs.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 #include "app/settings_model.h"
 #include "config/config_storage.h"
 

@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 #include "app/stop_request.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"

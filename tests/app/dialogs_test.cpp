@@ -13,7 +13,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
 

@@ -1,5 +1,5 @@
 // The Results window. UI thread only.
-#include "app/results_window.h"
+#include "app/results/results_window.h"
 
 #include <commctrl.h>
 #include <shobjidl.h>

@@ -1,0 +1,58 @@
+// The Results window's layout arithmetic. Pure; any thread.
+#include "app/results/results_layout.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kBottomMargin = 10;
+constexpr int kGap = 12;
+constexpr int kButtonWidth = 64;
+constexpr int kButtonHeight = 18;
+constexpr int kButtonStep = kButtonWidth + 6;
+constexpr int kLabelHeight = 10;
+constexpr int kStatisticsHeight = 98;  // the longest statistics, calibration with both axes
+constexpr int kCheckWidth = 128;
+constexpr int kCheckHeight = 12;
+constexpr int kMinPlotWidth = 200;
+
+}  // namespace
+
+ResultsLayout results_layout(int width, int height) noexcept {
+    width = std::max(width, kResultsMinWidth);
+    height = std::max(height, kResultsMinHeight);
+    ResultsLayout layout;
+
+    const int buttons_top = height - kBottomMargin - kButtonHeight;
+    for (std::size_t i = 0; i < kResultsLeftButtons; ++i) {
+        const int left = kMargin + static_cast<int>(i) * kButtonStep;
+        layout.buttons[i] = {left, buttons_top, left + kButtonWidth, buttons_top + kButtonHeight};
+    }
+    for (std::size_t i = kResultsLeftButtons; i < kResultsButtons; ++i) {
+        const int from_right = static_cast<int>(kResultsButtons - i);  // Close is 1
+        const int right = width - kMargin - (from_right - 1) * kButtonStep;
+        layout.buttons[i] = {right - kButtonWidth, buttons_top, right, buttons_top + kButtonHeight};
+    }
+
+    // The plot takes a third of the width, never less than it needs for its axes.
+    const int content_bottom = buttons_top - 6;
+    const int plot_width = std::max(kMinPlotWidth, (width - 3 * kMargin) / 3);
+    const int plot_left = width - kMargin - plot_width;
+    layout.plot_tabs = {plot_left, kMargin - 2, width - kMargin, content_bottom};
+
+    const int column_right = plot_left - kGap;
+    layout.statistics = {kMargin, content_bottom - kStatisticsHeight, column_right, content_bottom};
+    const int statistics_top = layout.statistics.top;
+    layout.include_flagged = {column_right - kCheckWidth, statistics_top - 14, column_right,
+                              statistics_top - 14 + kCheckHeight};
+    layout.statistics_label = {kMargin, statistics_top - 12, layout.include_flagged.left - 4,
+                               statistics_top - 12 + kLabelHeight};
+    layout.list_label = {kMargin, kMargin - 2, column_right, kMargin - 2 + kLabelHeight};
+    layout.list = {kMargin, layout.list_label.bottom + 2, column_right, layout.statistics_label.top - 6};
+    return layout;
+}
+
+}  // namespace vantrel

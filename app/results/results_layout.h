@@ -1,0 +1,47 @@
+// Where the Results window's controls go at any size: the passes list and the statistics on the
+// left, the plot on the right, the buttons along the bottom. In dialog units. Pure; any thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace vantrel {
+
+struct DluRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const noexcept { return right - left; }
+    int height() const noexcept { return bottom - top; }
+    friend bool operator==(const DluRect&, const DluRect&) = default;
+};
+
+// The buttons in tab order: Copy, Export..., Export trace..., Delete, Clear along the left;
+// Save picture... and Close at the right.
+inline constexpr std::size_t kResultsButtons = 7;
+inline constexpr std::size_t kResultsLeftButtons = 5;
+
+struct ResultsLayout {
+    DluRect list_label;
+    DluRect list;
+    DluRect statistics_label;
+    DluRect include_flagged;
+    DluRect statistics;
+    DluRect plot_tabs;  // the tab control; the plot fills its display area
+    std::array<DluRect, kResultsButtons> buttons{};
+};
+
+// The client size the window opens with, and the least it can be made: at that the list still
+// shows a few rows, the statistics all their lines, and the plot its axes.
+inline constexpr int kResultsDefaultWidth = 840;
+inline constexpr int kResultsDefaultHeight = 300;
+inline constexpr int kResultsMinWidth = 548;
+inline constexpr int kResultsMinHeight = 250;
+
+// The layout of a client area of this size; below the minimum it is laid out at the minimum
+// (the window never gets smaller, but a maximised window on a small screen may).
+ResultsLayout results_layout(int width, int height) noexcept;
+
+}  // namespace vantrel
