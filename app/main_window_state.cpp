@@ -36,4 +36,10 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
     state.summary_absolute = absolute;
 }
 
+std::int64_t counter_frequency() noexcept {
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
 }  // namespace vantrel

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
+#include "render/plot_geometry.h"
 
 namespace vantrel {
 
@@ -97,6 +98,8 @@ struct MainWindowState {
     WINDOWPLACEMENT results_placement{};
     bool results_placed = false;
     std::uint32_t results_dpi = 96;  // the DPI its list's column widths are for
+    PlotView results_view = PlotView::counts_over_time;  // the plot's tab, kept while the program runs
+    bool results_filling = false;  // its list is being filled again
     bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
 
     GraphicsResources graphics;
@@ -110,6 +113,9 @@ struct MainWindowState {
 inline std::span<const Pass> listed_passes(const MainWindowState& state) noexcept {
     return std::span<const Pass>(state.pass_list.data(), state.pass_list_size);
 }
+
+// The performance counter's frequency, which the passes' times count in.
+std::int64_t counter_frequency() noexcept;
 
 // Copies the store into pass_list when it has changed since the last copy.
 void sync_pass_list(MainWindowState& state) noexcept;

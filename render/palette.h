@@ -42,4 +42,13 @@ inline constexpr Srgb kBadgeTextIdle{0x68, 0x73, 0x86, 1.0f};
 inline constexpr Srgb kBadgeFillRecording{0xE8, 0xF7, 0xEF, 1.0f};
 inline constexpr Srgb kBadgeTextRecording{0x16, 0x8A, 0x55, 1.0f};
 
+// Plots of a pass's trace.
+inline constexpr Srgb kPlotGrid{0xEC, 0xF0, 0xF5, 1.0f};
+inline constexpr Srgb kPlotAxis{0xC3, 0xCC, 0xD8, 1.0f};
+inline constexpr Srgb kPlotSecondLine{0xE0, 0x7A, 0x1F, 1.0f};
+inline constexpr Srgb kPlotBar{0x25, 0x63, 0xEB, 0.55f};
+inline constexpr Srgb kPlotStart{0x16, 0x8A, 0x55, 1.0f};
+inline constexpr Srgb kPlotMarkFill{0xDC, 0x26, 0x26, 0.16f};
+inline constexpr Srgb kPlotMarkLine{0xDC, 0x26, 0x26, 1.0f};
+
 }  // namespace vantrel

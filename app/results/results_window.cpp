@@ -2,8 +2,6 @@
 #include "app/results/results_window.h"
 
 #include <commctrl.h>
-#include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +14,13 @@
 
 #include "app/dialog_logic.h"
 #include "app/dialogs.h"
+#include "app/results/plot_pane.h"
+#include "app/results/results_files.h"
+#include "app/results/results_layout.h"
 #include "app/main_window_state.h"
-#include "config/config_storage.h"
 #include "core/pass_text.h"
 #include "render/page_layout.h"
+#include "render/plot_text.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -123,6 +124,106 @@ void place_results_window(HWND dialog, const MainWindowState& state) noexcept {
     SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND pane_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_PLOT); }
+
+// Dialog units to pixels at the dialog's font and DPI now.
+RECT to_pixels(HWND dialog, const DluRect& r) noexcept {
+    RECT pixels{r.left, r.top, r.right, r.bottom};
+    MapDialogRect(dialog, &pixels);
+    return pixels;
+}
+
+// The client size in dialog units.
+SIZE client_in_dlu(HWND dialog) noexcept {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    RECT base{0, 0, 1000, 1000};
+    MapDialogRect(dialog, &base);
+    if (base.right <= 0 || base.bottom <= 0) return SIZE{kResultsDefaultWidth, kResultsDefaultHeight};
+    return SIZE{MulDiv(client.right, 1000, base.right), MulDiv(client.bottom, 1000, base.bottom)};
+}
+
+constexpr int kButtonIds[kResultsButtons] = {IDC_RESULTS_COPY,  IDC_RESULTS_EXPORT,       IDC_RESULTS_EXPORT_TRACE,
+                                             IDC_RESULTS_DELETE, IDC_RESULTS_CLEAR, IDC_RESULTS_SAVE_PICTURE,
+                                             IDCANCEL};
+
+void layout_controls(HWND dialog) noexcept {
+    const SIZE size = client_in_dlu(dialog);
+    const ResultsLayout layout = results_layout(size.cx, size.cy);
+    struct Placed {
+        int id;
+        DluRect rect;
+    };
+    const Placed placed[] = {
+        {IDC_RESULTS_LIST_LABEL, layout.list_label},
+        {IDC_RESULTS_LIST, layout.list},
+        {IDC_RESULTS_STATISTICS_LABEL, layout.statistics_label},
+        {IDC_RESULTS_INCLUDE_FLAGGED, layout.include_flagged},
+        {IDC_RESULTS_STATISTICS, layout.statistics},
+        {IDC_RESULTS_PLOT_TABS, layout.plot_tabs},
+    };
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(std::size(placed) + kResultsButtons + 1));
+    const auto move = [&](HWND control, const RECT& r) {
+        if (control == nullptr) return;
+        if (moves != nullptr) {
+            moves = DeferWindowPos(moves, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    };
+    for (const Placed& p : placed) move(GetDlgItem(dialog, p.id), to_pixels(dialog, p.rect));
+    for (std::size_t i = 0; i < kResultsButtons; ++i) {
+        move(GetDlgItem(dialog, kButtonIds[i]), to_pixels(dialog, layout.buttons[i]));
+    }
+    // The plot fills the tabs' display area.
+    RECT display = to_pixels(dialog, layout.plot_tabs);
+    SendMessageW(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    move(pane_of(dialog), display);
+    if (moves != nullptr) EndDeferWindowPos(moves);
+}
+
+// The least the window may be made, from the least client area in dialog units.
+POINT minimum_track_size(HWND dialog) noexcept {
+    RECT frame = to_pixels(dialog, DluRect{0, 0, kResultsMinWidth, kResultsMinHeight});
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
+    const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
+    AdjustWindowRectExForDpi(&frame, style, FALSE, ex_style, dpi_of(dialog));
+    return POINT{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// No wider or taller than the monitor's work area (down to the least size), before it is placed.
+void fit_to_work_area(HWND dialog) noexcept {
+    RECT own{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowRect(dialog, &own) ||
+        !GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const POINT least = minimum_track_size(dialog);
+    const int width = std::max<int>(least.x, std::min<int>(own.right - own.left, monitor.rcWork.right - monitor.rcWork.left));
+    const int height =
+        std::max<int>(least.y, std::min<int>(own.bottom - own.top, monitor.rcWork.bottom - monitor.rcWork.top));
+    if (width != own.right - own.left || height != own.bottom - own.top) {
+        SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void add_plot_tabs(HWND tabs, PlotView shown) noexcept {
+    for (std::size_t i = 0; i < kPlotViews; ++i) {
+        const std::wstring_view title = plot_view_title(static_cast<PlotView>(i));
+        wchar_t text[32] = {};
+        title.copy(text, std::size(text) - 1);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(shown), 0);
+}
+
 // The numbers of the selected passes, in list order; how many.
 std::size_t selected_numbers(HWND list, std::span<std::uint32_t> out) noexcept {
     std::size_t count = 0;
@@ -147,6 +248,37 @@ bool contains(std::span<const std::uint32_t> numbers, std::uint32_t number) noex
     return false;
 }
 
+// The pass the plot shows: the focused one when it is selected, else the first selected, else
+// the newest; 0 for none.
+std::uint32_t shown_pass(HWND dialog, const MainWindowState& state) noexcept {
+    const HWND list = list_of(dialog);
+    int item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                             MAKELPARAM(LVNI_FOCUSED | LVNI_SELECTED, 0)));
+    if (item < 0) {
+        item = static_cast<int>(
+            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+    }
+    if (item >= 0) {
+        LVITEMW row{};
+        row.mask = LVIF_PARAM;
+        row.iItem = item;
+        if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row))) {
+            return static_cast<std::uint32_t>(row.lParam);
+        }
+    }
+    const std::span<const Pass> passes = listed_passes(state);
+    return passes.empty() ? 0 : passes.front().number;
+}
+
+void update_plot(HWND dialog, MainWindowState& state) noexcept {
+    if (state.results_filling) return;
+    const auto tab = static_cast<int>(SendMessageW(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), TCM_GETCURSEL, 0, 0));
+    if (tab >= 0 && tab < static_cast<int>(kPlotViews)) state.results_view = static_cast<PlotView>(tab);
+    const std::uint32_t number = shown_pass(dialog, state);
+    show_in_plot_pane(pane_of(dialog), number, state.results_view);
+    EnableWindow(GetDlgItem(dialog, IDC_RESULTS_SAVE_PICTURE), number != 0);
+}
+
 void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
     std::array<wchar_t, 160> buffer{};
     const std::size_t length = text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1;
@@ -166,6 +298,8 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
     const std::span<const std::uint32_t> selected(kept.data(), kept_count);
 
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // Rows come and go one by one here: the plot follows once, at the end.
+    state.results_filling = true;
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int item = 0;
     for (const Pass& pass : listed_passes(state)) {
@@ -192,6 +326,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         }
         ++item;
     }
+    state.results_filling = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 
@@ -200,6 +335,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
     SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
     state.results_revision = state.pass_revision;
     state.results_settings = settings;
+    update_plot(dialog, state);
 }
 
 // The selected passes in list order, or all when none is selected; how many.
@@ -250,79 +386,13 @@ void copy_passes(HWND dialog, MainWindowState& state) noexcept {
     if (text) put_on_clipboard(dialog, *text);
 }
 
-struct CoTaskString {
-    PWSTR text = nullptr;
-    ~CoTaskString() { CoTaskMemFree(text); }
-};
-
-// The path the user chose, or nothing when the dialog failed (error set) or was cancelled.
-std::optional<std::wstring> ask_export_path(HWND owner, HRESULT& error) noexcept {
-    error = S_OK;
-    Microsoft::WRL::ComPtr<IFileSaveDialog> dialog;
-    error = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
-    if (FAILED(error)) return std::nullopt;
-    const COMDLG_FILTERSPEC types[] = {{L"CSV (comma-separated values)", L"*.csv"}};
-    dialog->SetFileTypes(1, types);
-    dialog->SetDefaultExtension(L"csv");
-    dialog->SetFileName(L"vantrel-passes.csv");
-    const HRESULT shown = dialog->Show(owner);
-    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
-    Microsoft::WRL::ComPtr<IShellItem> item;
-    CoTaskString path;
-    error = FAILED(shown) ? shown : dialog->GetResult(&item);
-    if (SUCCEEDED(error)) error = item->GetDisplayName(SIGDN_FILESYSPATH, &path.text);
-    if (FAILED(error)) return std::nullopt;
-    try {
-        return std::wstring(path.text);
-    } catch (...) {
-        error = E_OUTOFMEMORY;
-        return std::nullopt;
-    }
-}
-
-// A modal box or dialog runs a message loop of its own, in which the main window can be closed:
-// that destroys this window and the record. Nothing of the record is touched after one returns
-// unless the window still stands.
-bool still_open(HWND dialog) noexcept { return IsWindow(dialog) && stored_state(dialog) != nullptr; }
-
-void show_export_error(HWND dialog, const std::wstring& path, DWORD error) noexcept {
-    wchar_t reason[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                   static_cast<DWORD>(std::size(reason)), nullptr);
-    try {
-        const std::wstring text = export_error_text(path, reason);
-        MessageBoxW(dialog, text.c_str(), L"Export", MB_ICONERROR | MB_OK);
-    } catch (...) {
-        MessageBoxW(dialog, reason, L"Export", MB_ICONERROR | MB_OK);
-    }
-}
-
-void export_passes(HWND dialog, MainWindowState& state) noexcept {
-    if (!state.com_ready) {
-        MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
-        return;
-    }
-    HRESULT error = S_OK;
-    const std::optional<std::wstring> path = ask_export_path(dialog, error);
-    if (!still_open(dialog)) return;
-    if (!path) {
-        if (FAILED(error)) MessageBoxW(dialog, kCannotOpenSaveDialog, L"Export", MB_ICONERROR | MB_OK);
-        return;
-    }
-    const AppSettings& settings = state.settings->values;
-    const std::optional<std::string> csv =
-        format_csv(listed_passes(state), settings.reference_dpi, settings.unit, state.devices.labels);
-    const DWORD written = csv ? replace_file_reporting(*path, *csv) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
-    if (written != ERROR_SUCCESS) show_export_error(dialog, *path, written);
-}
-
 // Yes when there is nothing to ask; No is the default answer.
 bool confirmed(HWND dialog, Removal removal, std::size_t count, const wchar_t* caption) noexcept {
     try {
         const std::optional<std::wstring> question = removal_question(removal, count);
         if (!question) return true;
         const int answer = MessageBoxW(dialog, question->c_str(), caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-        return answer == IDYES && still_open(dialog);
+        return answer == IDYES && results_window_open(dialog);
     } catch (...) {
         return false;
     }
@@ -353,6 +423,13 @@ void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
     switch (id) {
     case IDC_RESULTS_COPY: copy_passes(dialog, state); break;
     case IDC_RESULTS_EXPORT: export_passes(dialog, state); break;
+    case IDC_RESULTS_EXPORT_TRACE: {
+        std::array<Pass, PassStore::kCapacity> chosen{};
+        const std::size_t count = chosen_passes(dialog, state, chosen);
+        export_traces(dialog, state, std::span<const Pass>(chosen.data(), count));
+        break;
+    }
+    case IDC_RESULTS_SAVE_PICTURE: save_plot_picture(dialog, state, pane_of(dialog)); break;
     case IDC_RESULTS_DELETE: delete_selected(dialog, state); break;
     case IDC_RESULTS_CLEAR: clear_passes(dialog, state); break;
     case IDC_RESULTS_INCLUDE_FLAGGED:
@@ -403,6 +480,13 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         state->results_dpi = dpi_of(list);
         add_columns(list, state->results_dpi);
         CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED, state->include_flagged ? BST_CHECKED : BST_UNCHECKED);
+        const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
+        add_plot_tabs(tabs, state->results_view);
+        // Above the tabs, which clip it out of what they draw.
+        const HWND pane = create_plot_pane(dialog, IDC_RESULTS_PLOT, *state);
+        if (pane != nullptr) SetWindowPos(pane, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!state->results_placed) fit_to_work_area(dialog);
+        layout_controls(dialog);
         // The handle is needed by fill's callers already while the dialog is being created.
         state->results_window = dialog;
         fill(dialog, *state);
@@ -417,9 +501,24 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         }
         return FALSE;  // the dialog manager moves and scales the window itself
     }
+    case WM_SIZE:
+        layout_controls(dialog);
+        return TRUE;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+        limits->ptMinTrackSize = minimum_track_size(dialog);
+        return TRUE;
+    }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         MainWindowState* state = stored_state(dialog);
+        if (state == nullptr || state->settings == nullptr) return FALSE;
+        if ((header->idFrom == IDC_RESULTS_LIST && header->code == LVN_ITEMCHANGED &&
+             (reinterpret_cast<const NMLISTVIEW*>(lparam)->uChanged & LVIF_STATE) != 0) ||
+            (header->idFrom == IDC_RESULTS_PLOT_TABS && header->code == TCN_SELCHANGE)) {
+            update_plot(dialog, *state);
+            return TRUE;
+        }
         if (state != nullptr && header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
             reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
             delete_selected(dialog, *state);

@@ -1,5 +1,6 @@
-// The Results window: the passes of this run, their statistics, and Copy, Export, Delete and
-// Clear. A modeless dialog owned by the main window. UI thread only.
+// The Results window: the passes of this run, their statistics, a plot of the selected pass, and
+// Copy, Export, Export trace, Save picture, Delete and Clear. A modeless, resizable dialog owned by
+// the main window. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +8,6 @@
 namespace vantrel {
 
 struct MainWindowState;
-
-inline constexpr wchar_t kCannotOpenSaveDialog[] = L"Vantrel cannot open the save dialog.";
 
 INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 

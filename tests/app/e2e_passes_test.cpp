@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "app/e2e_remote_list.h"
+#include "app/e2e_save_dialog.h"
 #include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
@@ -106,42 +107,6 @@ void move_to_corner(HWND window) {
     const int height = r.bottom - r.top;
     SetWindowPos(window, nullptr, GetSystemMetrics(SM_CXSCREEN) - width, GetSystemMetrics(SM_CYSCREEN) - height, 0,
                  0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// Export from the Results window: the save dialog once it is in front (null if it never is).
-HWND open_save_dialog(const Vantrel& app, HWND main_window, HWND dialog) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESULTS_EXPORT, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_RESULTS_EXPORT)));
-    HWND save = nullptr;
-    wait_until(
-        [&] {
-            const HWND front = GetForegroundWindow();
-            DWORD owner_process = 0;
-            GetWindowThreadProcessId(front, &owner_process);
-            if (owner_process == app.id() && front != dialog && front != main_window) save = front;
-            return save != nullptr;
-        },
-        20000);
-    return save;
-}
-
-// Types the path into the open save dialog and confirms it.
-void save_as(const std::wstring& target) {
-    Sleep(500);
-    ASSERT_TRUE(xdotool("key ctrl+a"));
-    ASSERT_TRUE(xdotool("type --delay 20 '" + narrow(target) + "'"));
-    ASSERT_TRUE(xdotool("key Return"));
-}
-
-std::string read_file(const std::wstring& path) {
-    std::ifstream file(narrow(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::wstring temp_file(const wchar_t* name) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + name;
 }
 
 // One recording: to the start point while idle, the key, the strokes once the recording is on,
@@ -310,7 +275,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     // Copy gave, with commas.
     const std::wstring target = temp_file(L"vantrel-e2e-passes.csv");
     DeleteFileW(target.c_str());
-    ASSERT_NE(open_save_dialog(app, hwnd, dialog), nullptr) << describe_windows(app.id());
+    ASSERT_NE(open_save_dialog(app, hwnd, dialog, kExport), nullptr) << describe_windows(app.id());
     save_as(target);
     ASSERT_TRUE(wait_until([&] { return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
         << narrow(target);
@@ -442,7 +407,7 @@ TEST_F(EndToEnd, the_main_window_draws_while_the_save_dialog_or_an_export_error_
     ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
     move_to_corner(dialog);
 
-    const HWND save = open_save_dialog(app, hwnd, dialog);
+    const HWND save = open_save_dialog(app, hwnd, dialog, kExport);
     ASSERT_NE(save, nullptr) << describe_windows(app.id());
     move_to_corner(save);
     const std::optional<std::vector<Rgb>> before = value_pixels(hwnd, "draw-save-before");

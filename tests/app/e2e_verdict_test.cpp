@@ -13,50 +13,15 @@
 #include <optional>
 #include <sstream>
 
-#include "app/e2e_raw_listener.h"
+#include "app/e2e_paced_passes.h"
 #include "app/e2e_remote_list.h"
-#include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
-#include "support/front_window.h"
 
 namespace vantrel::e2e {
 namespace {
 
-using Microsoft::WRL::ComPtr;
-using test_support::pump_until;
-
-constexpr DWORD kStepTimeoutMs = 10000;
 constexpr int kVerdictColumn = 11;
-
-// 125 Hz: slow enough that Wine merging the reports a late thread let pile up (about 40 ms on a
-// loaded machine) stays well under the spike factor.
-constexpr char kPace[] = "0.008";
-
-constexpr char kRawConfig[] =
-    "reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
-    "recording_key = 0x70\r\n";
-
-std::wstring counts_text(std::int64_t counts) { return std::to_wstring(counts) + L".000 raw"; }
-
-// A chain of paced relative moves for one xdotool process, and where it ends.
-struct Stroke {
-    std::string chain;
-    Totals sent;
-
-    Stroke& then(int count, int dx, int dy) {
-        for (int i = 0; i < count; ++i) {
-            chain += " mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy) + " sleep " + kPace;
-        }
-        sent.dx += static_cast<std::int64_t>(count) * dx;
-        sent.dy += static_cast<std::int64_t>(count) * dy;
-        return *this;
-    }
-    Stroke& hold(const char* seconds) {
-        chain += std::string(" sleep ") + seconds;
-        return *this;
-    }
-};
 
 // What the listener heard of a pass, for a failure message: its size and what stood out.
 std::string describe(const ListenerStretch& stretch) {
@@ -112,46 +77,8 @@ struct Pass {
     std::optional<std::wstring> verdict;
 };
 
-class Verdicts : public EndToEnd {
+class Verdicts : public PacedPasses {
 protected:
-    void SetUp() override {
-        EndToEnd::SetUp();
-        ASSERT_TRUE(apartment_.joined());
-        ASSERT_TRUE(listener_.listening());
-        write_config(kRawConfig);
-        app_.emplace();
-        hwnd_ = app_->wait_until_shown();
-        ASSERT_NE(hwnd_, nullptr);
-        program_ = client_object(hwnd_);
-        ASSERT_NE(program_, nullptr);
-        // A game's stand-in over the whole screen, in front: the motion is handed over by this
-        // process's thread, which pumps whenever it waits.
-        front_.emplace(L"VantrelVerdictFront", RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                       static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
-        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == front_->get(); }, kStepTimeoutMs));
-    }
-
-    bool shows_recording(bool on) const {
-        const std::wstring wanted = on ? L"Recording ON" : L"Recording OFF";
-        return pump_until([&] { return name_of(*program_.Get(), 1) == wanted; }, kStepTimeoutMs);
-    }
-
-    // From `start`, the start press, the stroke, the stop press; what the listener heard between.
-    ListenerStretch record(POINT start, const Stroke& stroke) {
-        EXPECT_TRUE(park_pointer(start.x, start.y));
-        const int presses = listener_.presses();
-        EXPECT_TRUE(xdotool("key F1"));
-        EXPECT_TRUE(shows_recording(true));
-        EXPECT_TRUE(pump_until([&] { return listener_.presses() == presses + 1; }, kStepTimeoutMs));
-        EXPECT_TRUE(xdotool(stroke.chain + " sleep 0.1 key F1"));
-        EXPECT_TRUE(pump_until([&] { return listener_.presses() == presses + 2; }, kStepTimeoutMs));
-        EXPECT_TRUE(shows_recording(false));
-        const ListenerStretch heard = listener_.after(presses + 1);
-        EXPECT_EQ(heard.totals.dx, stroke.sent.dx) << "the stroke stayed inside the screen";
-        EXPECT_EQ(heard.totals.dy, stroke.sent.dy);
-        return heard;
-    }
-
     // Each pass, oldest first, is a row of the Results list (newest first) with the listener's
     // movement and, where one is due, its verdict.
     void expect_results(const std::vector<Pass>& passes) {
@@ -177,18 +104,6 @@ protected:
         }
     }
 
-    void close_program() {
-        EXPECT_EQ(listener_.failed_reads(), 0);
-        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-        EXPECT_EQ(app_->wait_for_exit(), 0u);
-    }
-
-    const ClientApartment apartment_;
-    const IndependentListener listener_;
-    std::optional<Vantrel> app_;
-    HWND hwnd_ = nullptr;
-    ComPtr<IAccessible> program_;
-    std::optional<test_support::FrontWindow> front_;
 };
 
 TEST_F(Verdicts, each_pass_is_judged_by_what_its_trace_shows) {

@@ -1,0 +1,258 @@
+// The plot pane. UI thread only.
+#include "app/results/plot_pane.h"
+
+#include <wrl/client.h>
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "app/main_window_state.h"
+#include "render/plot_picture.h"
+#include "render/plot_text.h"
+#include "render/plot_view.h"
+
+namespace vantrel {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// What of a pass and the settings a scene shows: a pass recorded, deleted or dropped elsewhere
+// in the list leaves it as it is.
+struct PlotSource {
+    bool found = false;
+    TraceKeep trace = TraceKeep::none;
+    std::uint32_t samples = 0;
+    std::int32_t reference_dpi = 0;
+    OutputUnit unit = OutputUnit::raw;
+
+    friend bool operator==(const PlotSource&, const PlotSource&) = default;
+};
+
+struct PlotPane {
+    MainWindowState* state = nullptr;
+    std::uint32_t number = 0;
+    PlotView view = PlotView::counts_over_time;
+    // What the scene was made from; a difference in any makes it again.
+    PlotSource source;
+    UINT dpi = 0;
+    SIZE size{};
+    bool scene_ready = false;
+    PlotScene scene;
+    ComPtr<ID2D1HwndRenderTarget> target;
+    PlotBrushes brushes;
+    PlotFormats formats;
+};
+
+PlotPane* pane_of(HWND pane) noexcept { return reinterpret_cast<PlotPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA)); }
+
+UINT dpi_of(HWND window) noexcept {
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? dpi : 96;
+}
+
+const Pass* find_pass(const MainWindowState& state, std::uint32_t number) noexcept {
+    for (const Pass& pass : listed_passes(state)) {
+        if (pass.number == number) return &pass;
+    }
+    return nullptr;
+}
+
+PlotSource source_of(const PlotPane& pane) noexcept {
+    PlotSource source;
+    const AppSettings& settings = pane.state->settings->values;
+    source.reference_dpi = settings.reference_dpi;
+    source.unit = settings.unit;
+    const Pass* pass = pane.number != 0 ? find_pass(*pane.state, pane.number) : nullptr;
+    if (pass != nullptr) {
+        source.found = true;
+        source.trace = pass->trace;
+        source.samples = pass->trace_samples;
+    }
+    return source;
+}
+
+// Makes the scene for the pane's pass, view, size and DPI; its caption names it for screen
+// readers too.
+void make_scene(HWND hwnd, PlotPane& pane) noexcept {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    pane.dpi = dpi_of(hwnd);
+    pane.size = SIZE{client.right, client.bottom};
+    pane.source = source_of(pane);
+    const float dip = 96.0f / static_cast<float>(pane.dpi);
+    const float width = static_cast<float>(client.right) * dip;
+    const float height = static_cast<float>(client.bottom) * dip;
+    const Pass* pass = pane.number != 0 ? find_pass(*pane.state, pane.number) : nullptr;
+    try {
+        if (pass == nullptr) {
+            pane.scene = make_plot_scene(pane.view, L"", std::wstring(no_pass_text().view()), nullptr, width, height,
+                                         1.0f / dip);
+        } else {
+            const PlotText name = plot_name(pane.view, *pass, pane.source.reference_dpi, pane.source.unit);
+            PlotInputs inputs;
+            inputs.trace = pane.state->passes.trace(pass->number);
+            inputs.start_ticks = pass->start_ticks;
+            inputs.ticks_per_second = counter_frequency();
+            inputs.duration_ms = pass->duration_seconds * 1000.0;
+            if (pass->intervals) inputs.median_interval_ms = pass->intervals->median_ms;
+            inputs.judgement = pass->judgement;
+            const bool drawn = !inputs.trace.empty();
+            pane.scene = make_plot_scene(pane.view, drawn ? std::wstring(name.view()) : L"",
+                                         drawn ? L"" : std::wstring(name.view()), drawn ? &inputs : nullptr, width,
+                                         height, 1.0f / dip);
+        }
+    } catch (const std::bad_alloc&) {
+        pane.scene = PlotScene{};
+    }
+    pane.scene_ready = true;
+    const std::wstring& name = pane.scene.caption.empty() ? pane.scene.note : pane.scene.caption;
+    wchar_t current[256] = {};
+    GetWindowTextW(hwnd, current, static_cast<int>(std::size(current)));
+    if (name != current) SetWindowTextW(hwnd, name.c_str());
+}
+
+void discard_target(PlotPane& pane) noexcept {
+    pane.brushes = PlotBrushes{};
+    pane.target.Reset();
+}
+
+HRESULT ensure_target(HWND hwnd, PlotPane& pane) noexcept {
+    MainWindowState& state = *pane.state;
+    if (state.graphics.d2d_factory == nullptr || state.graphics.dwrite_factory == nullptr) return E_FAIL;
+    if (pane.formats.caption == nullptr) {
+        const HRESULT hr = create_plot_formats(*state.graphics.dwrite_factory.Get(), pane.formats);
+        if (FAILED(hr)) return hr;
+    }
+    const D2D1_SIZE_U pixels = D2D1::SizeU(static_cast<UINT32>(pane.size.cx), static_cast<UINT32>(pane.size.cy));
+    const float dpi = static_cast<float>(pane.dpi);
+    if (pane.target != nullptr) {
+        pane.target->SetDpi(dpi, dpi);
+        return pane.target->Resize(pixels);
+    }
+    const D2D1_RENDER_TARGET_PROPERTIES properties =
+        D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(), dpi, dpi);
+    HRESULT hr = state.graphics.d2d_factory->CreateHwndRenderTarget(
+        properties, D2D1::HwndRenderTargetProperties(hwnd, pixels), &pane.target);
+    if (SUCCEEDED(hr)) hr = create_plot_brushes(*pane.target.Get(), pane.brushes);
+    if (FAILED(hr)) discard_target(pane);
+    return hr;
+}
+
+void paint(HWND hwnd, PlotPane& pane) noexcept {
+    PAINTSTRUCT ps{};
+    BeginPaint(hwnd, &ps);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (!pane.scene_ready || client.right != pane.size.cx || client.bottom != pane.size.cy ||
+        dpi_of(hwnd) != pane.dpi) {
+        make_scene(hwnd, pane);
+    }
+    if (client.right > 0 && client.bottom > 0 && SUCCEEDED(ensure_target(hwnd, pane))) {
+        pane.target->BeginDraw();
+        draw_plot(*pane.target.Get(), *pane.state->graphics.d2d_factory.Get(), pane.brushes, pane.formats,
+                  pane.scene);
+        if (pane.target->EndDraw() == D2DERR_RECREATE_TARGET) {
+            discard_target(pane);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// A new scene and a frame, only when something it is made from changed.
+void refresh(HWND hwnd, PlotPane& pane, bool force) noexcept {
+    if (!force && pane.scene_ready && pane.source == source_of(pane)) return;
+    pane.scene_ready = false;
+    make_scene(hwnd, pane);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT CALLBACK plot_pane_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        auto* state = static_cast<MainWindowState*>(create->lpCreateParams);
+        if (state == nullptr || state->settings == nullptr) return FALSE;
+        auto* made = new (std::nothrow) PlotPane;
+        if (made == nullptr) return FALSE;
+        made->state = state;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
+        break;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        if (pane != nullptr) {
+            paint(hwnd, *pane);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+    case WM_DPICHANGED_AFTERPARENT:
+        if (pane != nullptr && pane->scene_ready) refresh(hwnd, *pane, true);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        delete pane;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+bool register_class(HINSTANCE instance) noexcept {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, kPlotPaneClass, &existing)) return true;
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = plot_pane_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.lpszClassName = kPlotPaneClass;
+    return RegisterClassExW(&window_class) != 0;
+}
+
+}  // namespace
+
+HWND create_plot_pane(HWND parent, int id, MainWindowState& state) noexcept {
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    if (!register_class(instance)) return nullptr;
+    return CreateWindowExW(0, kPlotPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, &state);
+}
+
+void show_in_plot_pane(HWND hwnd, std::uint32_t number, PlotView view) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return;
+    const bool changed = pane->number != number || pane->view != view;
+    pane->number = number;
+    pane->view = view;
+    refresh(hwnd, *pane, changed);
+}
+
+std::uint32_t plot_pane_pass(HWND hwnd) noexcept {
+    const PlotPane* pane = pane_of(hwnd);
+    return pane != nullptr ? pane->number : 0;
+}
+
+PlotView plot_pane_view(HWND hwnd) noexcept {
+    const PlotPane* pane = pane_of(hwnd);
+    return pane != nullptr ? pane->view : PlotView::counts_over_time;
+}
+
+HRESULT plot_pane_picture(HWND hwnd, std::string& png) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return E_HANDLE;
+    if (!pane->scene_ready) make_scene(hwnd, *pane);
+    const GraphicsResources& graphics = pane->state->graphics;
+    if (graphics.d2d_factory == nullptr || graphics.dwrite_factory == nullptr) return E_FAIL;
+    return encode_plot_png(*graphics.d2d_factory.Get(), *graphics.dwrite_factory.Get(), pane->scene,
+                           static_cast<float>(pane->dpi), png);
+}
+
+}  // namespace vantrel

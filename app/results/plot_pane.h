@@ -1,0 +1,33 @@
+// The Results window's plot pane: a child window that draws one view of one pass and saves it as
+// a picture. Its window text says what it shows; screen readers read it as its name. UI thread
+// only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+#include "render/plot_geometry.h"
+
+namespace vantrel {
+
+struct MainWindowState;
+
+inline constexpr wchar_t kPlotPaneClass[] = L"VantrelPlotPane";
+
+// A pane of this id, child of `parent`, that reads the passes from `state`; null on failure.
+HWND create_plot_pane(HWND parent, int id, MainWindowState& state) noexcept;
+
+// Shows `view` of pass `number` (0: none). The pane is drawn again only when the pass, the view,
+// the pass's data or the settings differ from what it shows, or its size changes.
+void show_in_plot_pane(HWND pane, std::uint32_t number, PlotView view) noexcept;
+
+// The pass and view the pane shows.
+std::uint32_t plot_pane_pass(HWND pane) noexcept;
+PlotView plot_pane_view(HWND pane) noexcept;
+
+// The picture of what the pane shows, at its size and DPI, as PNG bytes.
+HRESULT plot_pane_picture(HWND pane, std::string& png) noexcept;
+
+}  // namespace vantrel

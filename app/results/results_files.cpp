@@ -1,0 +1,148 @@
+// Export, Export trace and Save picture. UI thread only.
+#include "app/results/results_files.h"
+
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/dialog_logic.h"
+#include "app/main_window_state.h"
+#include "app/results/plot_pane.h"
+#include "config/config_storage.h"
+#include "core/pass_text.h"
+#include "core/trace_csv.h"
+
+namespace vantrel {
+
+namespace {
+
+struct CoTaskString {
+    PWSTR text = nullptr;
+    ~CoTaskString() { CoTaskMemFree(text); }
+};
+
+struct FileKind {
+    const wchar_t* type_name;
+    const wchar_t* pattern;
+    const wchar_t* extension;
+    const wchar_t* caption;  // of the boxes that say what went wrong
+};
+
+constexpr FileKind kCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export"};
+constexpr FileKind kTraceCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export trace"};
+constexpr FileKind kPng{L"PNG picture", L"*.png", L"png", L"Save picture"};
+
+// The path the user chose, or nothing when the dialog failed (error set) or was cancelled.
+std::optional<std::wstring> ask_path(HWND owner, const FileKind& kind, const wchar_t* file_name,
+                                     HRESULT& error) noexcept {
+    error = S_OK;
+    Microsoft::WRL::ComPtr<IFileSaveDialog> dialog;
+    error = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+    if (FAILED(error)) return std::nullopt;
+    const COMDLG_FILTERSPEC types[] = {{kind.type_name, kind.pattern}};
+    dialog->SetFileTypes(1, types);
+    dialog->SetDefaultExtension(kind.extension);
+    dialog->SetFileName(file_name);
+    const HRESULT shown = dialog->Show(owner);
+    if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+    Microsoft::WRL::ComPtr<IShellItem> item;
+    CoTaskString path;
+    error = FAILED(shown) ? shown : dialog->GetResult(&item);
+    if (SUCCEEDED(error)) error = item->GetDisplayName(SIGDN_FILESYSPATH, &path.text);
+    if (FAILED(error)) return std::nullopt;
+    try {
+        return std::wstring(path.text);
+    } catch (...) {
+        error = E_OUTOFMEMORY;
+        return std::nullopt;
+    }
+}
+
+void show_error(HWND dialog, const FileKind& kind, const wchar_t* text) noexcept {
+    MessageBoxW(dialog, text, kind.caption, MB_ICONERROR | MB_OK);
+}
+
+// Which file, then the system's reason.
+void show_write_error(HWND dialog, const FileKind& kind, const std::wstring& path, DWORD error) noexcept {
+    wchar_t reason[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                   static_cast<DWORD>(std::size(reason)), nullptr);
+    try {
+        const std::wstring text = export_error_text(path, reason);
+        show_error(dialog, kind, text.c_str());
+    } catch (...) {
+        show_error(dialog, kind, reason);
+    }
+}
+
+// The path, or nothing when there is nothing more to do (cancelled, failed and said so, or the
+// window went meanwhile).
+std::optional<std::wstring> ask(HWND dialog, const MainWindowState& state, const FileKind& kind,
+                                const wchar_t* file_name) noexcept {
+    if (!state.com_ready) {
+        show_error(dialog, kind, kCannotOpenSaveDialog);
+        return std::nullopt;
+    }
+    HRESULT error = S_OK;
+    std::optional<std::wstring> path = ask_path(dialog, kind, file_name, error);
+    if (!results_window_open(dialog)) return std::nullopt;
+    if (!path && FAILED(error)) show_error(dialog, kind, kCannotOpenSaveDialog);
+    return path;
+}
+
+void write(HWND dialog, const FileKind& kind, const std::wstring& path, const std::optional<std::string>& bytes) noexcept {
+    const DWORD written = bytes ? replace_file_reporting(path, *bytes) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
+    if (written != ERROR_SUCCESS) show_write_error(dialog, kind, path, written);
+}
+
+}  // namespace
+
+bool results_window_open(HWND dialog) noexcept {
+    return IsWindow(dialog) && GetWindowLongPtrW(dialog, DWLP_USER) != 0;
+}
+
+void export_passes(HWND dialog, MainWindowState& state) noexcept {
+    const std::optional<std::wstring> path = ask(dialog, state, kCsv, L"vantrel-passes.csv");
+    if (!path) return;
+    const AppSettings& settings = state.settings->values;
+    write(dialog, kCsv, *path,
+          format_csv(listed_passes(state), settings.reference_dpi, settings.unit, state.devices.labels));
+}
+
+void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> passes) noexcept {
+    bool any = false;
+    for (const Pass& pass : passes) any = any || !state.passes.trace(pass.number).empty();
+    if (!any) {
+        MessageBoxW(dialog, kNoTraceToExport, kTraceCsv.caption, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    wchar_t name[64] = L"vantrel-traces.csv";
+    if (passes.size() == 1) swprintf(name, std::size(name), L"vantrel-pass-%u-trace.csv", passes[0].number);
+    const std::optional<std::wstring> path = ask(dialog, state, kTraceCsv, name);
+    if (!path) return;
+    // The passes asked about may have gone while the dialog was open: only those still kept.
+    write(dialog, kTraceCsv, *path, format_trace_csv(passes, state.passes, counter_frequency(), state.devices.labels));
+}
+
+void save_plot_picture(HWND dialog, MainWindowState& state, HWND pane) noexcept {
+    const std::uint32_t number = plot_pane_pass(pane);
+    if (number == 0) return;
+    static constexpr const wchar_t* kViewNames[kPlotViews] = {L"counts-over-time", L"path", L"intervals"};
+    wchar_t name[80] = {};
+    swprintf(name, std::size(name), L"vantrel-pass-%u-%ls.png", number,
+             kViewNames[static_cast<std::size_t>(plot_pane_view(pane))]);
+    const std::optional<std::wstring> path = ask(dialog, state, kPng, name);
+    if (!path) return;
+    std::string png;
+    const HRESULT drawn = plot_pane_picture(pane, png);
+    if (FAILED(drawn)) {
+        show_write_error(dialog, kPng, *path, static_cast<DWORD>(drawn));
+        return;
+    }
+    write(dialog, kPng, *path, png);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,28 @@
+// What the Results window writes to files: Export (the passes' table), Export trace (their
+// samples) and Save picture (the plot shown). Each asks for a path, then replaces the file whole
+// or leaves it as it was and says why. UI thread only.
+#pragma once
+
+#include <span>
+
+#include <windows.h>
+
+#include "core/passes.h"
+
+namespace vantrel {
+
+struct MainWindowState;
+
+inline constexpr wchar_t kCannotOpenSaveDialog[] = L"Vantrel cannot open the save dialog.";
+inline constexpr wchar_t kNoTraceToExport[] =
+    L"These passes have no trace any more: it gave its room to newer passes.";
+
+// A modal dialog runs a message loop of its own, in which the main window can be closed: that
+// destroys the Results window and the record. True while the Results window still stands.
+bool results_window_open(HWND dialog) noexcept;
+
+void export_passes(HWND dialog, MainWindowState& state) noexcept;
+void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> passes) noexcept;
+void save_plot_picture(HWND dialog, MainWindowState& state, HWND pane) noexcept;
+
+}  // namespace vantrel

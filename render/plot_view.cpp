@@ -1,0 +1,300 @@
+// Drawing of the plots. UI thread only.
+#include "render/plot_view.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "render/graphics_resources.h"
+#include "render/palette.h"
+#include "render/plot_text.h"
+
+namespace vantrel {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr float kLineWidth = 1.25f;
+constexpr float kPathWidth = 1.0f;  // thin, so a wobble of one count stays visible
+constexpr float kMarkerRadius = 4.0f;
+constexpr float kTickLength = 4.0f;
+
+D2D1_POINT_2F point(const LayoutPoint& p) noexcept { return D2D1::Point2F(p.x, p.y); }
+D2D1_RECT_F rect(const LayoutRect& r) noexcept { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
+
+void text(ID2D1RenderTarget& target, std::wstring_view words, IDWriteTextFormat* format, ID2D1Brush* brush,
+          const LayoutRect& box) noexcept {
+    if (format == nullptr || brush == nullptr || words.empty()) return;
+    target.DrawText(words.data(), static_cast<UINT32>(words.size()), format, rect(box), brush,
+                    D2D1_DRAW_TEXT_OPTIONS_CLIP);
+}
+
+// One open figure per run of points; a run of fewer than two points draws nothing.
+void polyline(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush, float width,
+              std::span<const LayoutPoint> points) noexcept {
+    if (points.size() < 2 || brush == nullptr) return;
+    ComPtr<ID2D1PathGeometry> geometry;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
+    sink->BeginFigure(point(points[0]), D2D1_FIGURE_BEGIN_HOLLOW);
+    for (std::size_t i = 1; i < points.size(); ++i) sink->AddLine(point(points[i]));
+    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, width);
+}
+
+// The path's figures in one geometry.
+void figures(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush, const PathPlot& plot) noexcept {
+    if (brush == nullptr) return;
+    ComPtr<ID2D1PathGeometry> geometry;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
+    for (const PlotFigure& figure : plot.figures) {
+        if (figure.points.size() < 2) continue;
+        sink->BeginFigure(point(plot.points[figure.points[0]]), D2D1_FIGURE_BEGIN_HOLLOW);
+        for (std::size_t i = 1; i < figure.points.size(); ++i) sink->AddLine(point(plot.points[figure.points[i]]));
+        sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    }
+    if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, kPathWidth);
+}
+
+void frame(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRect& area) noexcept {
+    target.FillRectangle(rect(area), brushes.background.Get());
+    target.DrawRectangle(rect(area), brushes.axis.Get(), 1.0f);
+}
+
+// Grid lines and labels of a horizontal axis (ticks along X) under the area.
+void x_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
+            const LayoutRect& area, const PlotAxis& axis, double step, std::wstring_view unit) noexcept {
+    for (const TickMark& tick : axis.ticks) {
+        target.DrawLine(D2D1::Point2F(tick.at, area.top), D2D1::Point2F(tick.at, area.bottom), brushes.grid.Get(), 1.0f);
+        target.DrawLine(D2D1::Point2F(tick.at, area.bottom), D2D1::Point2F(tick.at, area.bottom + kTickLength),
+                        brushes.axis.Get(), 1.0f);
+        const auto label = format_tick(tick.value, step);
+        text(target, label.view(), formats.tick.Get(), brushes.quiet_text.Get(),
+             LayoutRect{tick.at - 40.0f, area.bottom + kTickLength, tick.at + 40.0f, area.bottom + kPlotLabelHeight});
+    }
+    text(target, unit, formats.tick_right.Get(), brushes.quiet_text.Get(),
+         LayoutRect{area.right - 80.0f, area.bottom + kPlotLabelHeight - 2.0f, area.right,
+                    area.bottom + kPlotLabelHeight + 14.0f});
+}
+
+void y_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
+            const LayoutRect& area, const PlotAxis& axis, double step, std::wstring_view unit) noexcept {
+    for (const TickMark& tick : axis.ticks) {
+        target.DrawLine(D2D1::Point2F(area.left, tick.at), D2D1::Point2F(area.right, tick.at), brushes.grid.Get(), 1.0f);
+        target.DrawLine(D2D1::Point2F(area.left - kTickLength, tick.at), D2D1::Point2F(area.left, tick.at),
+                        brushes.axis.Get(), 1.0f);
+        const auto label = format_tick(tick.value, step);
+        text(target, label.view(), formats.tick_right.Get(), brushes.quiet_text.Get(),
+             LayoutRect{area.left - kPlotLabelWidth, tick.at - 8.0f, area.left - kTickLength - 2.0f, tick.at + 8.0f});
+    }
+    text(target, unit, formats.tick.Get(), brushes.quiet_text.Get(),
+         LayoutRect{area.left - kPlotLabelWidth, area.top - kPlotPadding - 16.0f, area.left + 80.0f,
+                    area.top - kPlotPadding});
+}
+
+// The step between two ticks, for their labels' decimals.
+double step_of(const PlotAxis& axis) noexcept {
+    return axis.ticks.size() >= 2 ? axis.ticks[1].value - axis.ticks[0].value : 1.0;
+}
+
+void marks(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRect& area,
+           const std::vector<PlotMark>& found) noexcept {
+    for (const PlotMark& mark : found) {
+        if (mark.where.right - mark.where.left < 1.0f) {
+            target.DrawLine(D2D1::Point2F(mark.where.left, area.top), D2D1::Point2F(mark.where.left, area.bottom),
+                            brushes.mark_line.Get(), 1.5f);
+        } else {
+            target.FillRectangle(D2D1::RectF(mark.where.left, area.top, mark.where.right, area.bottom),
+                                 brushes.mark_fill.Get());
+        }
+    }
+}
+
+void legend(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
+            const LayoutRect& area) noexcept {
+    const float y = area.top + 10.0f;
+    const float x = area.left + 8.0f;
+    target.DrawLine(D2D1::Point2F(x, y), D2D1::Point2F(x + 16.0f, y), brushes.first_line.Get(), 2.0f);
+    text(target, L"X", formats.tick.Get(), brushes.text.Get(), LayoutRect{x + 18.0f, y - 8.0f, x + 34.0f, y + 8.0f});
+    target.DrawLine(D2D1::Point2F(x + 36.0f, y), D2D1::Point2F(x + 52.0f, y), brushes.second_line.Get(), 2.0f);
+    text(target, L"Y", formats.tick.Get(), brushes.text.Get(), LayoutRect{x + 54.0f, y - 8.0f, x + 70.0f, y + 8.0f});
+}
+
+void draw_time(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
+               const PlotFormats& formats, const TimePlot& plot) noexcept {
+    frame(target, brushes, plot.area);
+    x_axis(target, brushes, formats, plot.area, plot.time_axis, step_of(plot.time_axis), L"ms");
+    y_axis(target, brushes, formats, plot.area, plot.count_axis, step_of(plot.count_axis), L"counts");
+    target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
+    marks(target, brushes, plot.area, plot.marks);
+    polyline(target, factory, brushes.second_line.Get(), kLineWidth, plot.y_line);
+    polyline(target, factory, brushes.first_line.Get(), kLineWidth, plot.x_line);
+    target.PopAxisAlignedClip();
+    legend(target, brushes, formats, plot.area);
+}
+
+void draw_path(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
+               const PlotFormats& formats, const PathPlot& plot) noexcept {
+    frame(target, brushes, plot.area);
+    x_axis(target, brushes, formats, plot.area, plot.x_axis, step_of(plot.x_axis), L"counts");
+    y_axis(target, brushes, formats, plot.area, plot.y_axis, step_of(plot.y_axis), L"counts");
+    target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
+    figures(target, factory, brushes.first_line.Get(), plot);
+    for (const PlotMark& mark : plot.marks) {
+        const D2D1_POINT_2F from = D2D1::Point2F(mark.where.left, mark.where.top);
+        const D2D1_POINT_2F to = D2D1::Point2F(mark.where.right, mark.where.bottom);
+        target.DrawLine(from, to, brushes.mark_line.Get(), 3.0f);
+        target.DrawEllipse(D2D1::Ellipse(to, kMarkerRadius + 2.0f, kMarkerRadius + 2.0f), brushes.mark_line.Get(), 1.5f);
+    }
+    target.FillEllipse(D2D1::Ellipse(point(plot.start), kMarkerRadius, kMarkerRadius), brushes.start.Get());
+    target.FillRectangle(D2D1::RectF(plot.end.x - kMarkerRadius, plot.end.y - kMarkerRadius, plot.end.x + kMarkerRadius,
+                                     plot.end.y + kMarkerRadius),
+                         brushes.text.Get());
+    target.PopAxisAlignedClip();
+    text(target, L"Start", formats.tick.Get(), brushes.start.Get(),
+         LayoutRect{plot.start.x + 7.0f, plot.start.y - 18.0f, plot.start.x + 60.0f, plot.start.y - 2.0f});
+    text(target, L"End", formats.tick.Get(), brushes.text.Get(),
+         LayoutRect{plot.end.x + 7.0f, plot.end.y + 2.0f, plot.end.x + 60.0f, plot.end.y + 18.0f});
+}
+
+void draw_intervals(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
+                    const IntervalPlot& plot) noexcept {
+    frame(target, brushes, plot.area);
+    // Ticks at 1, 2 and 5 x 10^k: their labels need the decimals of their own decade.
+    for (const TickMark& tick : plot.interval_axis.ticks) {
+        target.DrawLine(D2D1::Point2F(tick.at, plot.area.top), D2D1::Point2F(tick.at, plot.area.bottom),
+                        brushes.grid.Get(), 1.0f);
+        const auto label = format_tick(tick.value, tick.value);
+        text(target, label.view(), formats.tick.Get(), brushes.quiet_text.Get(),
+             LayoutRect{tick.at - 30.0f, plot.area.bottom + kTickLength, tick.at + 30.0f,
+                        plot.area.bottom + kPlotLabelHeight});
+    }
+    text(target, L"ms between reports", formats.tick_right.Get(), brushes.quiet_text.Get(),
+         LayoutRect{plot.area.right - 160.0f, plot.area.bottom + kPlotLabelHeight - 2.0f, plot.area.right,
+                    plot.area.bottom + kPlotLabelHeight + 14.0f});
+    y_axis(target, brushes, formats, plot.area, plot.report_axis, step_of(plot.report_axis), L"reports");
+    marks(target, brushes, plot.area, plot.marks);
+    for (const LayoutRect& bar : plot.bars) {
+        if (bar.bottom - bar.top > 0.0f) target.FillRectangle(rect(bar), brushes.bar.Get());
+    }
+    if (plot.median_at) {
+        const float x = *plot.median_at;
+        target.DrawLine(D2D1::Point2F(x, plot.area.top), D2D1::Point2F(x, plot.area.bottom), brushes.text.Get(), 1.5f);
+        text(target, L"median", formats.tick.Get(), brushes.text.Get(),
+             LayoutRect{x + 4.0f, plot.area.top + 2.0f, x + 80.0f, plot.area.top + 18.0f});
+    }
+}
+
+struct BrushSpec {
+    ComPtr<ID2D1SolidColorBrush> PlotBrushes::*member;
+    Srgb colour;
+};
+
+constexpr BrushSpec kPlotBrushes[] = {
+    {&PlotBrushes::background, kCardFill},       {&PlotBrushes::grid, kPlotGrid},
+    {&PlotBrushes::axis, kPlotAxis},             {&PlotBrushes::text, kPrimaryText},
+    {&PlotBrushes::quiet_text, kSecondaryText},  {&PlotBrushes::first_line, kAccent},
+    {&PlotBrushes::second_line, kPlotSecondLine}, {&PlotBrushes::bar, kPlotBar},
+    {&PlotBrushes::start, kPlotStart},           {&PlotBrushes::mark_fill, kPlotMarkFill},
+    {&PlotBrushes::mark_line, kPlotMarkLine},
+};
+
+HRESULT make_format(IDWriteFactory& factory, float size, DWRITE_FONT_WEIGHT weight, DWRITE_TEXT_ALIGNMENT alignment,
+                    DWRITE_PARAGRAPH_ALIGNMENT paragraph, DWRITE_WORD_WRAPPING wrapping,
+                    ComPtr<IDWriteTextFormat>& format) noexcept {
+    HRESULT hr = factory.CreateTextFormat(L"Segoe UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                          DWRITE_FONT_STRETCH_NORMAL, size, L"en-us", format.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = format->SetTextAlignment(alignment);
+    if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(paragraph);
+    if (SUCCEEDED(hr)) hr = format->SetWordWrapping(wrapping);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noexcept {
+    for (const BrushSpec& spec : kPlotBrushes) {
+        const HRESULT hr =
+            target.CreateSolidColorBrush(to_colour(spec.colour), (brushes.*spec.member).ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexcept {
+    HRESULT hr = make_format(factory, 12.5f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+                             DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP, formats.caption);
+    if (SUCCEEDED(hr)) {
+        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+                         DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP, formats.tick);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
+                         DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP, formats.tick_right);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = make_format(factory, 13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+                         DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_WRAP, formats.note);
+    }
+    return hr;
+}
+
+std::size_t PlotScene::points_drawn() const noexcept {
+    std::size_t points = 0;
+    if (time) points += time->x_line.size() + time->y_line.size();
+    if (path) {
+        for (const PlotFigure& figure : path->figures) points += figure.points.size();
+    }
+    if (intervals) {
+        for (const LayoutRect& bar : intervals->bars) points += bar.bottom > bar.top ? 4 : 0;
+    }
+    return points;
+}
+
+PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
+                          float width, float height, float pixels_per_dip) noexcept {
+    PlotScene scene;
+    scene.view = view;
+    scene.caption = std::move(caption);
+    scene.note = std::move(note);
+    scene.width = width;
+    scene.height = height;
+    if (inputs == nullptr) return scene;
+    const LayoutRect area{0.0f, kPlotCaptionHeight, width, height};
+    switch (view) {
+    case PlotView::counts_over_time: scene.time = time_plot(*inputs, area, pixels_per_dip); break;
+    case PlotView::path: scene.path = path_plot(*inputs, area, pixels_per_dip); break;
+    case PlotView::intervals: scene.intervals = interval_plot(*inputs, area, pixels_per_dip); break;
+    }
+    if (!scene.time && !scene.path && !scene.intervals && scene.note.empty()) {
+        try {
+            scene.note = L"Make the window larger to see the plot.";
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return scene;
+}
+
+void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
+               const PlotFormats& formats, const PlotScene& scene) noexcept {
+    target.Clear(to_colour(kCardFill));
+    text(target, scene.caption, formats.caption.Get(), brushes.text.Get(),
+         LayoutRect{8.0f, 4.0f, scene.width - 8.0f, kPlotCaptionHeight});
+    if (scene.time) {
+        draw_time(target, factory, brushes, formats, *scene.time);
+    } else if (scene.path) {
+        draw_path(target, factory, brushes, formats, *scene.path);
+    } else if (scene.intervals) {
+        draw_intervals(target, brushes, formats, *scene.intervals);
+    } else {
+        text(target, scene.note, formats.note.Get(), brushes.quiet_text.Get(),
+             LayoutRect{16.0f, kPlotCaptionHeight, scene.width - 16.0f, scene.height - 16.0f});
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,73 @@
+// The three plots of a pass's trace, drawn with Direct2D on any render target: the Results
+// window's plot pane and the pictures it saves. UI thread only; drawing runs between BeginDraw
+// and EndDraw.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wrl/client.h>
+
+#include "render/plot_geometry.h"
+
+namespace vantrel {
+
+// Brushes belong to one render target: made again with it.
+struct PlotBrushes {
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> background;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> grid;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> axis;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> text;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> quiet_text;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> first_line;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> second_line;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> bar;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> start;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> mark_fill;
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> mark_line;
+};
+
+HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noexcept;
+
+struct PlotFormats {
+    Microsoft::WRL::ComPtr<IDWriteTextFormat> caption;
+    Microsoft::WRL::ComPtr<IDWriteTextFormat> tick;
+    Microsoft::WRL::ComPtr<IDWriteTextFormat> tick_right;  // the Y axis's labels
+    Microsoft::WRL::ComPtr<IDWriteTextFormat> note;
+};
+
+HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexcept;
+
+// One view of one pass, laid out for a size: a caption on top and, below it, the plot, or words
+// in its place (no trace to draw, or no room).
+struct PlotScene {
+    PlotView view = PlotView::counts_over_time;
+    std::wstring caption;
+    std::wstring note;  // shown where the plot would be when there is none
+    float width = 0.0f;  // DIPs
+    float height = 0.0f;
+    std::optional<TimePlot> time;
+    std::optional<PathPlot> path;
+    std::optional<IntervalPlot> intervals;
+
+    // Points the lines of the scene are drawn through.
+    std::size_t points_drawn() const noexcept;
+};
+
+// The room above the plot for its caption (two lines).
+inline constexpr float kPlotCaptionHeight = 38.0f;
+
+// Lays out `view` of a trace for width x height DIPs; without inputs (no trace) the scene holds
+// the caption and the note only. Never fails: with no memory for the plot the note says so.
+PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
+                          float width, float height, float pixels_per_dip) noexcept;
+
+// Draws the whole scene over the target's area from (0, 0). Each line is one path geometry.
+void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
+               const PlotFormats& formats, const PlotScene& scene) noexcept;
+
+}  // namespace vantrel

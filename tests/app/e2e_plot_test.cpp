@@ -1,0 +1,176 @@
+// The real vantrel.exe under Wine draws the chosen pass in the Results window: the plot's name,
+// read from this process as a screen reader reads it, follows the selection and the tabs clicked;
+// its trace and its picture are saved through the save dialog. Paced passes over a window of the
+// test, each checked against an independent listener.
+#include "app/e2e_paced_passes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/e2e_remote_list.h"
+#include "app/e2e_save_dialog.h"
+#include "app/settings_model.h"
+#include "resources/resource.h"
+
+namespace vantrel::e2e {
+namespace {
+
+constexpr int kVerdictColumn = 11;
+
+bool starts_with(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::wstring& text, const std::wstring& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The plot's name once it starts with `prefix` (the last one read if it never does).
+std::wstring name_starting(IAccessible& plot, const std::wstring& prefix) {
+    std::wstring name;
+    pump_until([&] { return starts_with(name = name_of(plot, CHILDID_SELF), prefix); }, kStepTimeoutMs);
+    return name;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    return fields;
+}
+
+struct TraceFile {
+    std::string header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+TraceFile parse_trace(const std::string& bytes) {
+    TraceFile file;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (file.header.empty()) {
+            file.header = line;
+        } else {
+            file.rows.push_back(fields_of(line));
+        }
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return file;
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+class Plots : public PacedPasses {
+protected:
+    // Clicks a plot tab as a user does.
+    void click_tab(const RemoteTabs& tabs, int index) {
+        const std::optional<RECT> tab = tabs.tab_on_screen(index);
+        ASSERT_TRUE(tab.has_value());
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string((tab->left + tab->right) / 2) + " " +
+                            std::to_string((tab->top + tab->bottom) / 2) + " click 1"));
+        EXPECT_TRUE(pump_until([&] { return tabs.selected() == index; }, kStepTimeoutMs));
+    }
+
+    // Saves through the button's save dialog into a fresh temporary file; its bytes.
+    std::string save_through(HWND dialog, int button, const wchar_t* name) {
+        const std::wstring target = temp_file(name);
+        DeleteFileW(target.c_str());
+        EXPECT_NE(open_save_dialog(*app_, hwnd_, dialog, button), nullptr) << describe_windows(app_->id());
+        save_as(target);
+        std::string bytes;
+        EXPECT_TRUE(wait_until([&] { return !(bytes = read_file(target)).empty(); }, 20000)) << narrow(target);
+        Sleep(200);  // written whole by a rename: read again once more to be sure of the last bytes
+        bytes = read_file(target);
+        DeleteFileW(target.c_str());
+        return bytes;
+    }
+};
+
+TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) {
+    // Pass 1 right, with a hold; pass 2 right, then down.
+    const ListenerStretch held = record({200, 500}, Stroke{}.then(30, 10, 0).hold("0.2").then(30, 10, 0));
+    const ListenerStretch bent = record({200, 300}, Stroke{}.then(30, 10, 0).then(30, 0, 10));
+    ASSERT_FALSE(HasFailure());
+
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app_->id());
+    const RemoteTabs tabs(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), app_->id());
+    ASSERT_TRUE(list.valid());
+    ASSERT_TRUE(tabs.valid());
+    ASSERT_EQ(list.count(), 2);
+    const HWND pane = GetDlgItem(dialog, IDC_RESULTS_PLOT);
+    ASSERT_NE(pane, nullptr);
+    const ComPtr<IAccessible> plot = client_object(pane);
+    ASSERT_NE(plot, nullptr);
+
+    // Nothing selected: the newest pass, over time. Its name ends in the verdict its row shows.
+    const std::wstring newest = name_starting(
+        *plot.Get(), L"Counts over time of pass 2: X " + std::to_wstring(bent.totals.dx) + L", Y " +
+                         std::to_wstring(bent.totals.dy) + L" counts in ");
+    EXPECT_TRUE(ends_with(newest, L" s, " + list.cell(0, kVerdictColumn))) << narrow(newest);
+
+    // The older pass chosen, then the other views.
+    ASSERT_TRUE(list.select_only(1));
+    name_starting(*plot.Get(), L"Counts over time of pass 1: ");
+    click_tab(tabs, 1);
+    const std::wstring path =
+        name_starting(*plot.Get(), L"Path of pass 1: " + std::to_wstring(held.totals.dx) + L" counts right, ");
+    EXPECT_TRUE(ends_with(path, L"from the line at most, " + list.cell(1, kVerdictColumn))) << narrow(path);
+    click_tab(tabs, 2);
+    const std::wstring intervals = name_starting(*plot.Get(), L"Intervals of pass 1: median ");
+    EXPECT_TRUE(starts_with(intervals, L"Intervals of pass 1: median ")) << narrow(intervals);
+
+    // Its trace: every sample of the pass, as the listener heard it.
+    const TraceFile trace = parse_trace(save_through(dialog, IDC_RESULTS_EXPORT_TRACE, L"vantrel-e2e-trace.csv"));
+    EXPECT_EQ(trace.header, "Pass,Time (ms),dx,dy,Records,Largest dx,Largest dy,Device,Folded,Absolute");
+    ASSERT_FALSE(trace.rows.empty());
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    std::uint64_t records = 0;
+    double last_ms = 0.0;
+    for (const std::vector<std::string>& row : trace.rows) {
+        ASSERT_EQ(row.size(), 10u);
+        EXPECT_EQ(row[0], "1");
+        const std::size_t point = row[1].find('.');
+        EXPECT_EQ(row[1].size(), point + 4) << row[1];
+        const double ms = std::stod(row[1]);
+        EXPECT_GE(ms, last_ms) << "in time order";
+        last_ms = ms;
+        dx += std::stoll(row[2]);
+        dy += std::stoll(row[3]);
+        records += std::stoull(row[4]);
+        EXPECT_LE(std::stoll(row[5]), 10) << "no single report was larger than sent";
+        EXPECT_EQ(row[8], "0") << "nothing folded at this pace";
+        EXPECT_EQ(row[9], "0");
+    }
+    EXPECT_EQ(dx, held.totals.dx);
+    EXPECT_EQ(dy, held.totals.dy);
+    EXPECT_EQ(records, held.records.size());
+
+    // Its picture, the size of the pane.
+    const std::string png = save_through(dialog, IDC_RESULTS_SAVE_PICTURE, L"vantrel-e2e-plot.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(pane, &client));
+    EXPECT_EQ(big_endian(png, 16), static_cast<std::uint32_t>(client.right));
+    EXPECT_EQ(big_endian(png, 20), static_cast<std::uint32_t>(client.bottom));
+
+    close_program();
+}
+
+}  // namespace
+}  // namespace vantrel::e2e

@@ -1,0 +1,50 @@
+// The save dialog that the Results window's Export, Export trace and Save picture open, driven
+// as a user does: the file name typed, Enter pressed.
+#pragma once
+
+#include "app/e2e_support.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace vantrel::e2e {
+
+// A button of the Results window that saves a file: the save dialog once it is in front (null
+// if it never is).
+inline HWND open_save_dialog(const Vantrel& app, HWND main_window, HWND dialog, int button) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    HWND save = nullptr;
+    wait_until(
+        [&] {
+            const HWND front = GetForegroundWindow();
+            DWORD owner_process = 0;
+            GetWindowThreadProcessId(front, &owner_process);
+            if (owner_process == app.id() && front != dialog && front != main_window) save = front;
+            return save != nullptr;
+        },
+        20000);
+    return save;
+}
+
+// Types the path into the open save dialog and confirms it.
+inline void save_as(const std::wstring& target) {
+    Sleep(500);
+    ASSERT_TRUE(xdotool("key ctrl+a"));
+    ASSERT_TRUE(xdotool("type --delay 20 '" + narrow(target) + "'"));
+    ASSERT_TRUE(xdotool("key Return"));
+}
+
+inline std::string read_file(const std::wstring& path) {
+    std::ifstream file(narrow(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+inline std::wstring temp_file(const wchar_t* name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name;
+}
+
+}  // namespace vantrel::e2e
