@@ -69,6 +69,12 @@ public:
         if (f.length == 0) missing_ = true;
         return add(f.view());
     }
+    // Another fixed text, such as a distance, that may have no value.
+    template <std::size_t Other>
+    WideBuilder& add(const FixedText<Other>& t) noexcept {
+        if (!t.has_value()) missing_ = true;
+        return add(t.view());
+    }
     FixedText<Capacity> result() const noexcept {
         return overflow_ || missing_ ? FixedText<Capacity>{} : out_;
     }
