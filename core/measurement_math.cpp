@@ -92,8 +92,11 @@ double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept {
 }
 
 DistanceText format_distance(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept {
-    return format_fixed<DistanceText::kCapacity>(counts_to_unit(counts, reference_dpi, unit), 3,
-                                                 unit_label(unit));
+    return format_distance(counts, static_cast<double>(reference_dpi), unit);
+}
+
+DistanceText format_distance(double counts, double dpi, OutputUnit unit) noexcept {
+    return format_fixed<DistanceText::kCapacity>(counts_to_unit(counts, dpi, unit), 3, unit_label(unit));
 }
 
 double measured_distance_counts(double total_x, double total_y) noexcept {

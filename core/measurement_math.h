@@ -43,6 +43,8 @@ double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept;
 // "<value with 3 decimals> <label>", e.g. "12.700 cm". No value when the number is not finite
 // or the text would not fit.
 DistanceText format_distance(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept;
+// The same at a DPI that need not be whole, such as a pass's own calibrated DPI.
+DistanceText format_distance(double counts, double dpi, OutputUnit unit) noexcept;
 
 // Straight-line length of the recorded movement in counts (hypot: no intermediate overflow).
 double measured_distance_counts(double total_x, double total_y) noexcept;

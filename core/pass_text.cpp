@@ -2,92 +2,23 @@
 #include "core/pass_text.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 #include <type_traits>
+
+#include "core/text_fields.h"
 
 namespace vantrel {
 
 namespace {
 
-// A number (or a short ASCII word) as bare ASCII; length 0 means "empty field".
-struct Field {
-    char text[48]{};
-    std::size_t length = 0;
-
-    std::string_view view() const noexcept { return std::string_view(text, length); }
-};
-
-// Fixed decimals through std::to_chars, as the views format (locale-free, exact rounding of the
-// binary value). A value that rounds to zero loses its minus sign: "-0.0" would read as a
-// direction or a deviation that is not there.
-Field number_field(double value, int decimals) noexcept {
-    Field f;
-    if (!std::isfinite(value)) return f;
-    const std::to_chars_result r = std::to_chars(f.text, f.text + sizeof f.text - 1, value,
-                                                 std::chars_format::fixed, decimals);
-    if (r.ec != std::errc{}) return f;
-    f.length = static_cast<std::size_t>(r.ptr - f.text);
-    if (f.text[0] == '-' && f.view().find_first_of("123456789") == std::string_view::npos) {
-        for (std::size_t i = 1; i < f.length; ++i) f.text[i - 1] = f.text[i];
-        --f.length;
-    }
-    return f;
-}
-
-template <class Integer>
-Field integer_field(Integer value) noexcept {
-    Field f;
-    const std::to_chars_result r = std::to_chars(f.text, f.text + sizeof f.text - 1, value);
-    if (r.ec == std::errc{}) f.length = static_cast<std::size_t>(r.ptr - f.text);
-    return f;
-}
-
-// Directions live in (-180, 180]; rounding must not carry one to the excluded end.
-Field direction_field(double degrees) noexcept {
-    Field f = number_field(degrees, 1);
-    if (f.view() == "-180.0") f = number_field(180.0, 1);
-    return f;
-}
-
-// Appends to a fixed wide text; a text that would not fit becomes no value at the end.
-template <std::size_t Capacity>
-class WideBuilder {
-public:
-    WideBuilder& add(std::string_view ascii) noexcept {
-        if (ascii.size() > Capacity - 1 - out_.length) {
-            overflow_ = true;
-            return *this;
-        }
-        for (const char c : ascii) {
-            out_.text[out_.length++] = static_cast<wchar_t>(static_cast<unsigned char>(c));
-        }
-        out_.text[out_.length] = L'\0';
-        return *this;
-    }
-    WideBuilder& add(std::wstring_view wide) noexcept {
-        if (wide.size() > Capacity - 1 - out_.length) {
-            overflow_ = true;
-            return *this;
-        }
-        for (const wchar_t c : wide) out_.text[out_.length++] = c;
-        out_.text[out_.length] = L'\0';
-        return *this;
-    }
-    WideBuilder& add(const Field& f) noexcept {
-        if (f.length == 0) missing_ = true;
-        return add(f.view());
-    }
-    FixedText<Capacity> result() const noexcept {
-        return overflow_ || missing_ ? FixedText<Capacity>{} : out_;
-    }
-
-private:
-    FixedText<Capacity> out_;
-    bool overflow_ = false;
-    bool missing_ = false;  // a number that could not be written: show none rather than half
-};
+using text_fields::append_csv_field;
+using text_fields::ascii_or_question_mark;
+using text_fields::direction_field;
+using text_fields::Field;
+using text_fields::integer_field;
+using text_fields::number_field;
+using text_fields::WideBuilder;
+using text_fields::word_field;
 
 std::string ascii_of(std::wstring_view ascii_wide) {
     std::string out;
@@ -98,25 +29,6 @@ std::string ascii_of(std::wstring_view ascii_wide) {
 
 constexpr std::size_t kColumns = 28;
 using Row = std::array<Field, kColumns>;
-
-// Words here are the program's own ASCII names and labels, all far shorter than a field.
-Field word_field(std::string_view ascii) noexcept {
-    Field f;
-    for (const char c : ascii) {
-        if (f.length + 1 >= sizeof f.text) break;
-        f.text[f.length++] = c;
-    }
-    return f;
-}
-
-Field word_field(std::wstring_view ascii_wide) noexcept {
-    Field f;
-    for (const wchar_t c : ascii_wide) {
-        if (f.length + 1 >= sizeof f.text) break;
-        f.text[f.length++] = static_cast<char>(c);
-    }
-    return f;
-}
 
 std::array<std::string, kColumns> header_row(OutputUnit unit) {
     const std::string label = ascii_of(unit_label(unit));
@@ -131,7 +43,6 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
 
 constexpr std::size_t kDeviceColumn = 17;
 constexpr std::size_t kVerdictColumn = 27;
-
 
 // The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
 // converts back after the setting has changed; the current one for a pass that has none.
@@ -196,16 +107,7 @@ void append_field(std::wstring& out, std::wstring_view field, TableKind kind) {
         for (const wchar_t c : field) out.push_back(c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c);
         return;
     }
-    if (field.find_first_of(L",\"\r\n") == std::wstring_view::npos) {
-        out.append(field);
-        return;
-    }
-    out.push_back(L'"');
-    for (const wchar_t c : field) {
-        if (c == L'"') out.push_back(L'"');
-        out.push_back(c);
-    }
-    out.push_back(L'"');
+    append_csv_field(out, field);
 }
 
 void append_ascii_field(std::wstring& out, std::string_view ascii, TableKind kind) {
@@ -537,10 +439,9 @@ std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t
     try {
         std::wstring wide;
         append_passes_table(wide, passes, reference_dpi, unit, devices, TableKind::csv);
-        // The file stays ASCII: a device name in another script reads as question marks.
         std::string csv;
         csv.reserve(wide.size());
-        for (const wchar_t c : wide) csv.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        for (const wchar_t c : wide) csv.push_back(ascii_or_question_mark(c));
         return csv;
     } catch (...) {
         return std::nullopt;

@@ -64,6 +64,7 @@ std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
         pass.duration_seconds = static_cast<double>(stop_ticks - start_ticks) /
                                 static_cast<double>(ticks_per_second);
     }
+    pass.start_ticks = start_ticks;
     pass.report_count = batches.reports;
     pass.rate = estimate_report_rate(batches, ticks_per_second);
     pass.calibration_distance_cm = calibration_distance_cm;

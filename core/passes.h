@@ -25,6 +25,7 @@ struct Pass {
     double length = 0.0;             // counts, straight line
     double direction_degrees = 0.0;  // (-180, 180], counter-clockwise on screen, up = +90
     double duration_seconds = 0.0;
+    std::int64_t start_ticks = 0;  // performance counter at the read that found the start press
     std::uint64_t report_count = 0;
     std::optional<ReportRate> rate;
     std::int32_t calibration_distance_cm = 0;  // in force at the stop

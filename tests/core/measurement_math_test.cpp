@@ -82,6 +82,18 @@ TEST(FormatDistance, four_thousand_counts_at_800_dpi_in_every_unit) {
     check_distances(cases, std::size(cases));
 }
 
+// A pass's own calibrated DPI need not be whole; cut to 1562 it would read 2.561 inch.
+TEST(FormatDistance, at_a_dpi_that_is_not_whole) {
+    const struct {
+        OutputUnit unit;
+        const wchar_t* text;
+    } cases[] = {
+        {OutputUnit::raw, L"4000.000 raw"}, {OutputUnit::inch, L"2.560 inch"}, {OutputUnit::mm, L"65.024 mm"},
+        {OutputUnit::cm, L"6.502 cm"},      {OutputUnit::dm, L"0.650 dm"},     {OutputUnit::m, L"0.065 m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(format_distance(4000.0, 1562.5, c.unit)), c.text) << c.text;
+}
+
 TEST(FormatDistance, one_negative_count_shows_sign_only_outside_zero_band) {
     const DistanceCase cases[] = {
         {-1, 800, OutputUnit::raw, "-1.000 raw"}, {-1, 800, OutputUnit::inch, "-0.001 inch"},

@@ -399,6 +399,29 @@ TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_no_trace
     EXPECT_FALSE(store->traces().is_open());
 }
 
+// The trace's times count from the start press: its press, not its release, the first sample
+// or the stop before it.
+TEST_F(PassCaptureStep, a_pass_carries_the_ticks_of_the_read_that_found_its_start_press) {
+    const auto tap = [this](std::int64_t down, std::int64_t up) {
+        now = down;
+        key(kF1, 1);
+        now = up;
+        key(kF1, 0);
+    };
+    tap(7 * kMillisecond + 3, 8 * kMillisecond);
+    sample_at(9 * kMillisecond, 2, 0, 1);
+    tap(20 * kMillisecond, 21 * kMillisecond);
+    step_in();
+    tap(22 * kMillisecond + 1, 23 * kMillisecond);
+    sample_at(25 * kMillisecond, -2, 0, 1);
+    tap(30 * kMillisecond, 31 * kMillisecond);
+    step_in();
+
+    ASSERT_EQ(store->size(), 2u);
+    EXPECT_EQ(store->newest(1).start_ticks, 7 * kMillisecond + 3);
+    EXPECT_EQ(store->newest(0).start_ticks, 22 * kMillisecond + 1);
+}
+
 TEST_F(PassCaptureStep, each_stop_keeps_its_own_pass_in_the_mode_in_force) {
     press_at(0);
     step_in(MeasureMode::measurement);

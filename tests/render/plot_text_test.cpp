@@ -1,0 +1,204 @@
+#include "render/plot_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "core/pass_cases.h"
+
+namespace vantrel {
+namespace {
+
+template <std::size_t Capacity>
+std::wstring text_of(const FixedText<Capacity>& t) {
+    EXPECT_LT(t.length, Capacity);
+    EXPECT_EQ(t.text[t.length], L'\0');
+    return std::wstring(t.view());
+}
+
+// Recorded at 254 DPI, where 100 counts are 1 cm; the views are asked at 800 DPI, which a pass
+// with its own DPI does not use. 3012 right and 4 up (screen y grows downwards).
+Pass measured() {
+    Pass p;
+    p.number = 4;
+    p.total_x = 3012;
+    p.total_y = -4;
+    p.length = measured_distance_counts(3012, -4);  // 3012.0027
+    p.direction_degrees = direction_degrees(3012, -4);
+    p.duration_seconds = 1.5;
+    p.reference_dpi = 254;
+    p.trace = TraceKeep::kept;
+    p.devices = 0b1;
+    p.intervals = IntervalFigures{1.0, 1.25, 99.0, 1500};
+    p.judgement.judged = true;
+    p.judgement.largest_distance = 21.37;
+    return p;
+}
+
+Pass with(Pass p, TraceKeep trace) {
+    p.trace = trace;
+    return p;
+}
+
+Pass not_judged(Pass p, std::uint16_t devices) {
+    p.judgement = PassJudgement{};
+    p.devices = devices;
+    return p;
+}
+
+Pass without_intervals(Pass p) {
+    p.intervals.reset();
+    return p;
+}
+
+Pass flagged(Pass p, std::uint8_t flags) {
+    p.judgement.flags = flags;
+    return p;
+}
+
+// Over 254 cm at 1600 DPI: 160000 counts, 254 cm at the pass's own DPI whatever the setting.
+Pass calibrated(double direction) {
+    Pass p = test::calibration_pass(1600, direction);
+    p.number = 7;
+    p.duration_seconds = 2.0;
+    p.trace = TraceKeep::kept;
+    p.devices = 0b1;
+    p.judgement.judged = true;
+    p.judgement.largest_distance = 800;  // 1.27 cm
+    p.judgement.flags = kFlagNotStraight;
+    return p;
+}
+
+TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_the_pass_s_own_dpi) {
+    struct Case {
+        const char* what;
+        PlotView view;
+        Pass pass;
+        OutputUnit unit;
+        std::wstring name;
+    };
+    const PlotView counts = PlotView::counts_over_time;
+    const PlotView path = PlotView::path;
+    const PlotView intervals = PlotView::intervals;
+    const Case cases[] = {
+        {"counts in cm", counts, measured(), OutputUnit::cm,
+         L"Counts over time of pass 4: X 30.120 cm, Y -0.040 cm in 1.500 s, Clean"},
+        {"counts in inch", counts, measured(), OutputUnit::inch,
+         L"Counts over time of pass 4: X 11.858 inch, Y -0.016 inch in 1.500 s, Clean"},
+        {"counts raw", counts, measured(), OutputUnit::raw, L"Counts over time of pass 4: X 3012, Y -4 counts in 1.500 s, Clean"},
+        {"path in cm", path, measured(), OutputUnit::cm,
+         L"Path of pass 4: 30.120 cm right, 0.214 cm from the line at most, Clean"},
+        {"path in mm", path, measured(), OutputUnit::mm,
+         L"Path of pass 4: 301.200 mm right, 2.137 mm from the line at most, Clean"},
+        {"path raw", path, measured(), OutputUnit::raw,
+         L"Path of pass 4: 3012 counts right, 21.4 counts from the line at most, Clean"},
+        {"intervals", intervals, measured(), OutputUnit::cm, L"Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Clean"},
+        {"calibration counts", counts, calibrated(90), OutputUnit::cm,
+         L"Counts over time of pass 7: X 0.000 cm, Y -254.000 cm in 2.000 s, Not straight"},
+        {"calibration path", path, calibrated(90), OutputUnit::cm,
+         L"Path of pass 7: 254.000 cm up, 1.270 cm from the line at most, Not straight"},
+        {"calibration path raw", path, calibrated(90), OutputUnit::raw,
+         L"Path of pass 7: 160000 counts up, 800.0 counts from the line at most, Not straight"},
+        {"diagonal", path, calibrated(36.87), OutputUnit::cm,
+         L"Path of pass 7: 254.000 cm at 36.9\u00B0, 1.270 cm from the line at most, Not straight"},
+        {"not judged", path, not_judged(measured(), 0b1), OutputUnit::cm, L"Path of pass 4: 30.120 cm right"},
+        {"not judged, counts", counts, not_judged(measured(), 0b1), OutputUnit::cm,
+         L"Counts over time of pass 4: X 30.120 cm, Y -0.040 cm in 1.500 s"},
+        {"not judged, two devices", path, not_judged(measured(), 0b11), OutputUnit::cm,
+         L"Path of pass 4: 30.120 cm right, Mixed devices"},
+        {"several flags", intervals, flagged(measured(), kFlagPaused | kFlagSpike), OutputUnit::cm,
+         L"Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Paused, Spike"},
+        {"no interval figures", intervals, without_intervals(measured()), OutputUnit::cm,
+         L"Intervals of pass 4: too few reports, Clean"},
+        {"cut trace", path, with(measured(), TraceKeep::cut), OutputUnit::cm,
+         L"Path of pass 4: 30.120 cm right, 0.214 cm from the line at most, trace cut, Clean"},
+        {"cut trace, not judged", intervals, with(without_intervals(not_judged(measured(), 0b1)), TraceKeep::cut),
+         OutputUnit::cm, L"Intervals of pass 4: too few reports, trace cut"},
+        {"dropped trace", counts, with(measured(), TraceKeep::dropped), OutputUnit::cm,
+         L"Pass 4: its trace was dropped to make room for newer passes."},
+        {"dropped trace", path, with(measured(), TraceKeep::dropped), OutputUnit::raw,
+         L"Pass 4: its trace was dropped to make room for newer passes."},
+        {"dropped trace", intervals, with(measured(), TraceKeep::dropped), OutputUnit::cm,
+         L"Pass 4: its trace was dropped to make room for newer passes."},
+        {"no trace", path, with(measured(), TraceKeep::none), OutputUnit::cm, L"Pass 4: no trace was kept."},
+        {"no trace", intervals, with(measured(), TraceKeep::none), OutputUnit::cm, L"Pass 4: no trace was kept."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_of(plot_name(c.view, c.pass, 800, c.unit)), c.name) << c.what;
+    }
+}
+
+// The path of a 10-count pass, raw and not judged, in each direction.
+TEST(PlotText, a_direction_within_twenty_degrees_of_an_axis_reads_as_a_word) {
+    struct Case {
+        double degrees;
+        const wchar_t* direction;
+    };
+    const Case cases[] = {
+        {0, L"right"},          {20, L"right"},         {-20, L"right"},        {20.05, L"at 20.1\u00B0"},
+        {90, L"up"},            {70, L"up"},            {110, L"up"},           {69.9, L"at 69.9\u00B0"},
+        {180, L"left"},         {160, L"left"},         {-160, L"left"},        {-159.9, L"at -159.9\u00B0"},
+        {-90, L"down"},         {-70, L"down"},         {-110, L"down"},        {-135, L"at -135.0\u00B0"},
+        {45, L"at 45.0\u00B0"}, {-179.97, L"left"},
+    };
+    for (const Case& c : cases) {
+        Pass p = not_judged(measured(), 0b1);
+        p.length = 10;
+        p.direction_degrees = c.degrees;
+        EXPECT_EQ(text_of(plot_name(PlotView::path, p, 800, OutputUnit::raw)),
+                  std::wstring(L"Path of pass 4: 10 counts ") + c.direction)
+            << c.degrees;
+    }
+}
+
+TEST(PlotText, a_name_that_cannot_be_written_whole_has_no_value) {
+    Pass p = measured();
+    p.total_x = 1e150;  // 151 digits: more than the text holds
+    EXPECT_FALSE(plot_name(PlotView::counts_over_time, p, 800, OutputUnit::raw).has_value());
+    p.total_x = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(plot_name(PlotView::counts_over_time, p, 800, OutputUnit::cm).has_value());
+    EXPECT_FALSE(plot_name(static_cast<PlotView>(3), measured(), 800, OutputUnit::cm).has_value());
+}
+
+TEST(PlotText, titles_and_the_empty_pane) {
+    EXPECT_EQ(plot_view_title(PlotView::counts_over_time), L"Counts over time");
+    EXPECT_EQ(plot_view_title(PlotView::path), L"Path");
+    EXPECT_EQ(plot_view_title(PlotView::intervals), L"Intervals");
+    EXPECT_EQ(text_of(no_pass_text()), L"No passes.");
+}
+
+TEST(PlotText, a_tick_has_the_decimals_its_step_needs) {
+    struct Case {
+        double value;
+        double step;
+        const wchar_t* label;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1500, 500, L"1500"},
+        {-250, 50, L"-250"},
+        {2e6, 1e6, L"2000000"},
+        {1.5, 0.5, L"1.5"},
+        {1, 0.5, L"1.0"},
+        {-1.5, 0.5, L"-1.5"},
+        {0.04, 0.02, L"0.04"},
+        {0.1 + 0.2, 0.1, L"0.3"},       // 0.30000000000000004
+        {3 * 0.2, 0.2, L"0.6"},         // 0.6000000000000001
+        {0.3 - 0.1 - 0.2, 0.1, L"0.0"},  // -2.8e-17: no "-0.0"
+        {-0.0, 500, L"0"},
+        {1e-5, 5e-6, L"0.000010"},
+        {nan, 1, L""},
+        {1, inf, L""},
+        {1, 0, L""},
+        {1, -0.5, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_of(format_tick(c.value, c.step)), c.label) << c.value << " at step " << c.step;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
