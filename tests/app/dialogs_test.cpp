@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,129 @@ TEST_F(Dialogs, results_columns_follow_a_change_of_monitor_dpi) {
     EXPECT_EQ(width(8), before[2] * 2);
     SendMessageW(state_.results_window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(width(1), 150);
+}
+
+// A pass of `samples` steps of (dx, 0) a millisecond apart, its trace kept as a recording keeps it.
+void add_traced_pass(PassStore& store, std::int64_t dx, std::uint32_t samples) {
+    constexpr std::int64_t kTicksPerSecond = 1000000;
+    store.open_trace();
+    for (std::uint32_t i = 1; i <= samples; ++i) {
+        TraceSample sample;
+        sample.ticks = 1000 * static_cast<std::int64_t>(i);
+        sample.dx = dx;
+        sample.records = 1;
+        sample.largest_dx = static_cast<std::uint32_t>(dx < 0 ? -dx : dx);
+        store.append_trace(sample);
+    }
+    Pass pass;
+    pass.total_x = static_cast<double>(dx) * samples;
+    pass.length = std::abs(pass.total_x);
+    pass.direction_degrees = dx < 0 ? 180.0 : 0.0;
+    pass.duration_seconds = static_cast<double>(samples + 1) / 1000.0;
+    store.add(pass, kTicksPerSecond);
+}
+
+bool waiting_to_be_drawn(HWND window) {
+    RECT update{};
+    return GetUpdateRect(window, &update, FALSE) != FALSE;
+}
+
+void choose_tab(HWND results, int index) {
+    const HWND tabs = GetDlgItem(results, IDC_RESULTS_PLOT_TABS);
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    NMHDR changed{tabs, static_cast<UINT_PTR>(IDC_RESULTS_PLOT_TABS), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(results, WM_NOTIFY, IDC_RESULTS_PLOT_TABS, reinterpret_cast<LPARAM>(&changed));
+}
+
+// The plot shows the chosen pass (the newest when none is) in the chosen view, and is drawn
+// again only when one of them, or what the pass shows, changes: not for a pass recorded meanwhile.
+TEST_F(Dialogs, results_plot_follows_the_choice_and_is_drawn_only_when_it_changes) {
+    add_traced_pass(state_.passes, 10, 40);
+    add_traced_pass(state_.passes, -5, 32);
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    const HWND results = state_.results_window;
+    const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(window_text(pane).rfind(L"Counts over time of pass 2: X -0.508 cm, Y 0.000 cm in 0.033 s", 0), 0u)
+        << narrow(window_text(pane));
+    EXPECT_FALSE(waiting_to_be_drawn(pane));
+
+    LVITEMW select{};
+    select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    select.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(GetDlgItem(results, IDC_RESULTS_LIST), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(window_text(pane).rfind(L"Counts over time of pass 1: X 1.270 cm, Y 0.000 cm in 0.041 s", 0), 0u)
+        << narrow(window_text(pane));
+    EXPECT_TRUE(waiting_to_be_drawn(pane));
+    pump_pending();
+    EXPECT_FALSE(waiting_to_be_drawn(pane));
+
+    add_traced_pass(state_.passes, 7, 20);
+    passes_changed(state_);
+    EXPECT_FALSE(waiting_to_be_drawn(pane)) << "pass 1 is still the one chosen";
+    EXPECT_EQ(window_text(pane).rfind(L"Counts over time of pass 1: ", 0), 0u);
+
+    choose_tab(results, 1);
+    EXPECT_EQ(window_text(pane).rfind(L"Path of pass 1: 1.270 cm right, ", 0), 0u) << narrow(window_text(pane));
+    EXPECT_TRUE(waiting_to_be_drawn(pane));
+    pump_pending();
+    ASSERT_TRUE(handle_menu_command(state_, static_cast<std::uint16_t>(CMD_UNIT_FIRST + 1)));  // inch
+    EXPECT_EQ(window_text(pane).rfind(L"Path of pass 1: 0.500 inch right, ", 0), 0u) << narrow(window_text(pane));
+    EXPECT_TRUE(waiting_to_be_drawn(pane));
+
+    // The view stays chosen for the next time the window opens.
+    close_dialogs(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(state_.results_window, IDC_RESULTS_PLOT_TABS), TCM_GETCURSEL, 0, 0), 1);
+}
+
+RECT child_rect(HWND parent, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(parent, id), &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// However the user sizes the window, down to its least size, the list, the statistics, the
+// plot and the buttons keep apart and inside it, and the plot fills its tabs' page.
+TEST_F(Dialogs, results_window_keeps_its_parts_apart_at_any_size) {
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    const HWND results = state_.results_window;
+    RECT least{};
+    ASSERT_TRUE(SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER));
+    GetWindowRect(results, &least);
+    EXPECT_GT(least.right - least.left, 500);
+    EXPECT_GT(least.bottom - least.top, 300);
+    for (const SIZE size : {SIZE{50, 50}, SIZE{1200, 700}, SIZE{1500, 950}}) {
+        SetWindowPos(results, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        pump_pending();
+        RECT client{};
+        GetClientRect(results, &client);
+        const RECT list = child_rect(results, IDC_RESULTS_LIST);
+        const RECT statistics = child_rect(results, IDC_RESULTS_STATISTICS);
+        const RECT tabs = child_rect(results, IDC_RESULTS_PLOT_TABS);
+        const RECT plot = child_rect(results, IDC_RESULTS_PLOT);
+        const RECT close = child_rect(results, IDCANCEL);
+        EXPECT_LE(list.bottom, statistics.top);
+        EXPECT_LT(list.right, tabs.left);
+        EXPECT_LT(statistics.right, tabs.left);
+        EXPECT_LE(tabs.bottom, close.top);
+        EXPECT_LE(close.right, client.right);
+        EXPECT_LE(close.bottom, client.bottom);
+        EXPECT_GT(plot.right - plot.left, 200) << size.cx;
+        EXPECT_GT(plot.bottom - plot.top, 200) << size.cy;
+        EXPECT_GE(plot.left, tabs.left);
+        EXPECT_LE(plot.right, tabs.right);
+        EXPECT_GT(plot.top, tabs.top) << "below the tabs' headers";
+        EXPECT_LE(plot.bottom, tabs.bottom);
+    }
 }
 
 TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {

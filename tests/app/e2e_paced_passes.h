@@ -74,18 +74,26 @@ protected:
 
     // From `start`, the start press, the stroke, the stop press; what the listener heard between.
     ListenerStretch record(POINT start, const Stroke& stroke) {
+        const ListenerStretch heard = record_moved(start, [&] { EXPECT_TRUE(xdotool(stroke.chain + " sleep 0.1")); });
+        EXPECT_EQ(heard.totals.dx, stroke.sent.dx) << "the stroke stayed inside the screen";
+        EXPECT_EQ(heard.totals.dy, stroke.sent.dy);
+        return heard;
+    }
+
+    // From `start`, the start press, whatever `move` sends, the stop press; what the listener heard
+    // between.
+    template <class Move>
+    ListenerStretch record_moved(POINT start, Move&& move) {
         EXPECT_TRUE(park_pointer(start.x, start.y));
         const int presses = listener_.presses();
         EXPECT_TRUE(xdotool("key F1"));
         EXPECT_TRUE(shows_recording(true));
         EXPECT_TRUE(pump_until([&] { return listener_.presses() == presses + 1; }, kStepTimeoutMs));
-        EXPECT_TRUE(xdotool(stroke.chain + " sleep 0.1 key F1"));
+        move();
+        EXPECT_TRUE(xdotool("key F1"));
         EXPECT_TRUE(pump_until([&] { return listener_.presses() == presses + 2; }, kStepTimeoutMs));
         EXPECT_TRUE(shows_recording(false));
-        const ListenerStretch heard = listener_.after(presses + 1);
-        EXPECT_EQ(heard.totals.dx, stroke.sent.dx) << "the stroke stayed inside the screen";
-        EXPECT_EQ(heard.totals.dy, stroke.sent.dy);
-        return heard;
+        return listener_.after(presses + 1);
     }
 
     void close_program() {

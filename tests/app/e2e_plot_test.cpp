@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     std::int64_t dx = 0;
     std::int64_t dy = 0;
     std::uint64_t records = 0;
+    long long largest = 0;
     double last_ms = 0.0;
     for (const std::vector<std::string>& row : trace.rows) {
         ASSERT_EQ(row.size(), 10u);
@@ -152,13 +154,16 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
         dx += std::stoll(row[2]);
         dy += std::stoll(row[3]);
         records += std::stoull(row[4]);
-        EXPECT_LE(std::stoll(row[5]), 10) << "no single report was larger than sent";
+        largest = std::max(largest, std::stoll(row[5]));
         EXPECT_EQ(row[8], "0") << "nothing folded at this pace";
         EXPECT_EQ(row[9], "0");
     }
     EXPECT_EQ(dx, held.totals.dx);
     EXPECT_EQ(dy, held.totals.dy);
     EXPECT_EQ(records, held.records.size());
+    long long heard_largest = 0;
+    for (const ListenerRecord& r : held.records) heard_largest = std::max<long long>(heard_largest, std::abs(r.dx));
+    EXPECT_EQ(largest, heard_largest) << "the largest single report, as the listener heard it";
 
     // Its picture, the size of the pane.
     const std::string png = save_through(dialog, IDC_RESULTS_SAVE_PICTURE, L"vantrel-e2e-plot.png");
