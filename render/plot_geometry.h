@@ -67,7 +67,9 @@ enum class PlotMarkKind : std::uint8_t { pause, spike, saturated };
 struct PlotMark {
     PlotMarkKind kind = PlotMarkKind::pause;
     // Counts over time: the span of time (a band; a spike has left == right). Path: the segment
-    // of the path (from, to). Intervals: the bin's bar (left, right); top and bottom span the plot.
+    // of the path from (left, top) to (right, bottom). Intervals: the bin's bar (left, right).
+    // Where a band, its top and bottom span the data area. A pause runs from the last sample that
+    // moved before the gap (as the verdict measures it) to the sample after it.
     LayoutRect where;
 };
 
@@ -81,14 +83,16 @@ struct PlotAxis {
     std::vector<TickMark> ticks;
 };
 
-// A polyline as indexes into a point list: a figure may start at a point of an earlier figure.
+// A polyline as indexes into a point list: a figure may start at (or pass through) a point of an
+// earlier figure.
 struct PlotFigure {
     std::vector<std::uint32_t> points;
 };
 
-// "Counts over time": cumulative X and Y counts against ms from the start press. Each line holds
-// at most two points (its minimum and maximum, in trace order) per pixel column, and its first
-// and last points.
+// "Counts over time": cumulative X and Y counts against ms from the start press; both lines start
+// at (0 ms, 0). The Y line is the raw running sum of dy (down positive), so its numbers match the
+// pass's Y column; like X, larger values are drawn higher. Each line holds at most two points
+// (its minimum and maximum, in trace order) per pixel column, and its first and last points.
 struct TimePlot {
     LayoutRect area;  // the data area inside the axes
     AxisRange time_ms;
@@ -140,8 +144,9 @@ struct PlotInputs {
 };
 
 // `area` is the whole plot in DIPs, axis labels included; `pixels_per_dip` the monitor's scale
-// (decimation works in physical pixels). Nothing when the area is too small to hold the axes or
-// the trace is empty or has no positive frequency.
+// (decimation works in physical pixels: a DIP coordinate v lies in pixel floor(v * pixels_per_dip)).
+// Nothing when the data area would be under 40 x 30 DIPs, the trace is empty or has no positive
+// frequency, or there is no memory for the plot.
 std::optional<TimePlot> time_plot(const PlotInputs& inputs, const LayoutRect& area, float pixels_per_dip) noexcept;
 std::optional<PathPlot> path_plot(const PlotInputs& inputs, const LayoutRect& area, float pixels_per_dip) noexcept;
 std::optional<IntervalPlot> interval_plot(const PlotInputs& inputs, const LayoutRect& area,
