@@ -155,7 +155,7 @@ void paint(HWND hwnd, PlotPane& pane) noexcept {
         pane.target->BeginDraw();
         draw_plot(*pane.target.Get(), *pane.state->graphics.d2d_factory.Get(), pane.brushes, pane.formats,
                   pane.scene);
-        if (pane.target->EndDraw() == D2DERR_RECREATE_TARGET) {
+        if (pane.target->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
             discard_target(pane);
             InvalidateRect(hwnd, nullptr, FALSE);
         }

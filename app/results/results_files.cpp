@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -123,8 +124,21 @@ void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> pa
     if (passes.size() == 1) swprintf(name, std::size(name), L"vantrel-pass-%u-trace.csv", passes[0].number);
     const std::optional<std::wstring> path = ask(dialog, state, kTraceCsv, name);
     if (!path) return;
-    // The passes asked about may have gone while the dialog was open: only those still kept.
-    write(dialog, kTraceCsv, *path, format_trace_csv(passes, state.passes, counter_frequency(), state.devices.labels));
+    // While the dialog was open passes may have gone, and after a Clear a new pass may carry an
+    // old number: only the passes asked about that are still kept, by number and start.
+    sync_pass_list(state);
+    std::array<Pass, PassStore::kCapacity> kept{};
+    std::size_t count = 0;
+    for (const Pass& asked : passes) {
+        for (const Pass& listed : listed_passes(state)) {
+            if (listed.number == asked.number && listed.start_ticks == asked.start_ticks && count < kept.size()) {
+                kept[count++] = listed;
+            }
+        }
+    }
+    write(dialog, kTraceCsv, *path,
+          format_trace_csv(std::span<const Pass>(kept.data(), count), state.passes, counter_frequency(),
+                           state.devices.labels));
 }
 
 void save_plot_picture(HWND dialog, MainWindowState& state, HWND pane) noexcept {
