@@ -106,7 +106,8 @@ TEST(HandoffStress, stream_and_step_count_exactly_what_lies_between_the_presses)
     constexpr std::uint64_t kSamplesPerPress = 10007;
     auto input = std::make_unique<InputHandoff>();
     auto state = std::make_unique<RecordingState>();
-    auto store = std::make_unique<PassStore>(4096);
+    // Room for one whole pass's trace: each is looked at for folds before the next replaces it.
+    auto store = std::make_unique<PassStore>(16384);
     const auto dx_of = [](std::uint64_t i) { return static_cast<std::int64_t>(i % 7) - 3; };
     const auto dy_of = [](std::uint64_t i) { return static_cast<std::int64_t>(i % 5) * 100 - 150; };
 
@@ -160,26 +161,33 @@ TEST(HandoffStress, stream_and_step_count_exactly_what_lies_between_the_presses)
 
     const PassCapture capture{store.get(), MeasureMode::measurement, 0, 1'000'000};
     std::uint64_t steps = 0;
+    std::uint64_t folded = 0;
+    std::uint64_t looked_at = 0;
+    const auto count_folds = [&] {
+        if (state->passes_added == looked_at || store->empty()) return;
+        looked_at = state->passes_added;
+        for (const TraceSample& t : store->trace(store->newest(0).number)) folded += (t.flags & kSampleFolded) != 0;
+    };
     for (;;) {
         const bool finished = producer_finished.load(std::memory_order_acquire);
         recording_step(*state, *input, kKey, nullptr, capture);
+        count_folds();
         if (finished) break;
         if (++steps % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     listener.join();
     recording_step(*state, *input, kKey, nullptr, capture);
+    count_folds();
 
     EXPECT_EQ(input->stream.dropped_keys(), 0u);
     ASSERT_EQ(state->passes_added, expected.size());
     const std::size_t kept = store->size();
     ASSERT_GT(kept, 0u);
-    std::uint64_t folded = 0;
     for (std::size_t k = 0; k < kept; ++k) {
         const Pass& pass = store->newest(kept - 1 - k);
         const std::size_t index = expected.size() - kept + k;
         EXPECT_EQ(pass.total_x, expected[index].first) << "pass " << index;
         EXPECT_EQ(pass.total_y, expected[index].second) << "pass " << index;
-        for (const TraceSample& t : store->trace(pass.number)) folded += (t.flags & kSampleFolded) != 0;
     }
     // The run must have exercised the fold, or it proved nothing about it.
     EXPECT_GT(folded, 0u) << "the UI thread never fell far enough behind";
