@@ -66,6 +66,14 @@ void frame(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRe
     target.DrawRectangle(rect(area), brushes.axis.Get(), 1.0f);
 }
 
+// The unit of the horizontal axis, in the corner left of its labels.
+void unit_below(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
+                const LayoutRect& area, std::wstring_view unit) noexcept {
+    text(target, unit, formats.tick_right.Get(), brushes.quiet_text.Get(),
+         LayoutRect{area.left - kPlotLabelWidth, area.bottom + kTickLength, area.left - 14.0f,
+                    area.bottom + kPlotLabelHeight});
+}
+
 // Grid lines and labels of a horizontal axis (ticks along X) under the area.
 void x_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
             const LayoutRect& area, const PlotAxis& axis, double step, std::wstring_view unit) noexcept {
@@ -77,9 +85,7 @@ void x_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
         text(target, label.view(), formats.tick.Get(), brushes.quiet_text.Get(),
              LayoutRect{tick.at - 40.0f, area.bottom + kTickLength, tick.at + 40.0f, area.bottom + kPlotLabelHeight});
     }
-    text(target, unit, formats.tick_right.Get(), brushes.quiet_text.Get(),
-         LayoutRect{area.right - 80.0f, area.bottom + kPlotLabelHeight - 2.0f, area.right,
-                    area.bottom + kPlotLabelHeight + 14.0f});
+    unit_below(target, brushes, formats, area, unit);
 }
 
 void y_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
@@ -92,9 +98,9 @@ void y_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
         text(target, label.view(), formats.tick_right.Get(), brushes.quiet_text.Get(),
              LayoutRect{area.left - kPlotLabelWidth, tick.at - 8.0f, area.left - kTickLength - 2.0f, tick.at + 8.0f});
     }
-    text(target, unit, formats.tick.Get(), brushes.quiet_text.Get(),
-         LayoutRect{area.left - kPlotLabelWidth, area.top - kPlotPadding - 16.0f, area.left + 80.0f,
-                    area.top - kPlotPadding});
+    text(target, unit, formats.label.Get(), brushes.quiet_text.Get(),
+         LayoutRect{area.left - kPlotLabelWidth + 4.0f, area.top - kPlotPadding - 14.0f, area.left + 80.0f,
+                    area.top - kPlotPadding + 2.0f});
 }
 
 // The step between two ticks, for their labels' decimals.
@@ -138,6 +144,16 @@ void draw_time(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrush
     legend(target, brushes, formats, plot.area);
 }
 
+// A word beside a marker, on the side of it that keeps the word inside the plot.
+void marker_label(ID2D1RenderTarget& target, const PlotFormats& formats, ID2D1Brush* brush, std::wstring_view word,
+                  LayoutPoint at, const LayoutRect& area, float below) noexcept {
+    constexpr float kWidth = 48.0f;
+    const bool left = at.x + 7.0f + kWidth > area.right;
+    const LayoutRect box = left ? LayoutRect{at.x - 7.0f - kWidth, at.y + below, at.x - 7.0f, at.y + below + 14.0f}
+                                : LayoutRect{at.x + 7.0f, at.y + below, at.x + 7.0f + kWidth, at.y + below + 14.0f};
+    text(target, word, left ? formats.tick_right.Get() : formats.label.Get(), brush, box);
+}
+
 void draw_path(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
                const PlotFormats& formats, const PathPlot& plot) noexcept {
     frame(target, brushes, plot.area);
@@ -156,10 +172,8 @@ void draw_path(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrush
                                      plot.end.y + kMarkerRadius),
                          brushes.text.Get());
     target.PopAxisAlignedClip();
-    text(target, L"Start", formats.tick.Get(), brushes.start.Get(),
-         LayoutRect{plot.start.x + 7.0f, plot.start.y - 18.0f, plot.start.x + 60.0f, plot.start.y - 2.0f});
-    text(target, L"End", formats.tick.Get(), brushes.text.Get(),
-         LayoutRect{plot.end.x + 7.0f, plot.end.y + 2.0f, plot.end.x + 60.0f, plot.end.y + 18.0f});
+    marker_label(target, formats, brushes.start.Get(), L"Start", plot.start, plot.area, -16.0f);
+    marker_label(target, formats, brushes.text.Get(), L"End", plot.end, plot.area, 2.0f);
 }
 
 void draw_intervals(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
@@ -174,9 +188,7 @@ void draw_intervals(ID2D1RenderTarget& target, const PlotBrushes& brushes, const
              LayoutRect{tick.at - 30.0f, plot.area.bottom + kTickLength, tick.at + 30.0f,
                         plot.area.bottom + kPlotLabelHeight});
     }
-    text(target, L"ms between reports", formats.tick_right.Get(), brushes.quiet_text.Get(),
-         LayoutRect{plot.area.right - 160.0f, plot.area.bottom + kPlotLabelHeight - 2.0f, plot.area.right,
-                    plot.area.bottom + kPlotLabelHeight + 14.0f});
+    unit_below(target, brushes, formats, plot.area, L"ms");
     y_axis(target, brushes, formats, plot.area, plot.report_axis, step_of(plot.report_axis), L"reports");
     marks(target, brushes, plot.area, plot.marks);
     for (const LayoutRect& bar : plot.bars) {
@@ -236,6 +248,10 @@ HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexc
     if (SUCCEEDED(hr)) {
         hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
                          DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP, formats.tick_right);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
+                         DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP, formats.label);
     }
     if (SUCCEEDED(hr)) {
         hr = make_format(factory, 13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,

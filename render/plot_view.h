@@ -37,6 +37,7 @@ struct PlotFormats {
     Microsoft::WRL::ComPtr<IDWriteTextFormat> caption;
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tick;
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tick_right;  // the Y axis's labels
+    Microsoft::WRL::ComPtr<IDWriteTextFormat> label;       // words beside a mark
     Microsoft::WRL::ComPtr<IDWriteTextFormat> note;
 };
 
@@ -58,8 +59,8 @@ struct PlotScene {
     std::size_t points_drawn() const noexcept;
 };
 
-// The room above the plot for its caption (two lines).
-inline constexpr float kPlotCaptionHeight = 38.0f;
+// The room above the plot for its caption (two lines) and the unit of its upright axis.
+inline constexpr float kPlotCaptionHeight = 52.0f;
 
 // Lays out `view` of a trace for width x height DIPs; without inputs (no trace) the scene holds
 // the caption and the note only. Never fails: with no memory for the plot the note says so.

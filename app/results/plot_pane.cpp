@@ -42,7 +42,8 @@ struct PlotPane {
     SIZE size{};
     bool scene_ready = false;
     PlotScene scene;
-    ComPtr<ID2D1HwndRenderTarget> target;
+    // Drawn into the paint DC: a child window's own swap chain is not shown by every renderer.
+    ComPtr<ID2D1DCRenderTarget> target;
     PlotBrushes brushes;
     PlotFormats formats;
 };
@@ -120,26 +121,26 @@ void discard_target(PlotPane& pane) noexcept {
     pane.target.Reset();
 }
 
-HRESULT ensure_target(HWND hwnd, PlotPane& pane) noexcept {
+HRESULT ensure_target(PlotPane& pane) noexcept {
     MainWindowState& state = *pane.state;
     if (state.graphics.d2d_factory == nullptr || state.graphics.dwrite_factory == nullptr) return E_FAIL;
     if (pane.formats.caption == nullptr) {
         const HRESULT hr = create_plot_formats(*state.graphics.dwrite_factory.Get(), pane.formats);
         if (FAILED(hr)) return hr;
     }
-    const D2D1_SIZE_U pixels = D2D1::SizeU(static_cast<UINT32>(pane.size.cx), static_cast<UINT32>(pane.size.cy));
     const float dpi = static_cast<float>(pane.dpi);
-    if (pane.target != nullptr) {
-        pane.target->SetDpi(dpi, dpi);
-        return pane.target->Resize(pixels);
+    if (pane.target == nullptr) {
+        const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+        HRESULT hr = state.graphics.d2d_factory->CreateDCRenderTarget(&properties, &pane.target);
+        if (SUCCEEDED(hr)) hr = create_plot_brushes(*pane.target.Get(), pane.brushes);
+        if (FAILED(hr)) {
+            discard_target(pane);
+            return hr;
+        }
     }
-    const D2D1_RENDER_TARGET_PROPERTIES properties =
-        D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(), dpi, dpi);
-    HRESULT hr = state.graphics.d2d_factory->CreateHwndRenderTarget(
-        properties, D2D1::HwndRenderTargetProperties(hwnd, pixels), &pane.target);
-    if (SUCCEEDED(hr)) hr = create_plot_brushes(*pane.target.Get(), pane.brushes);
-    if (FAILED(hr)) discard_target(pane);
-    return hr;
+    pane.target->SetDpi(dpi, dpi);
+    return S_OK;
 }
 
 void paint(HWND hwnd, PlotPane& pane) noexcept {
@@ -151,7 +152,8 @@ void paint(HWND hwnd, PlotPane& pane) noexcept {
         dpi_of(hwnd) != pane.dpi) {
         make_scene(hwnd, pane);
     }
-    if (client.right > 0 && client.bottom > 0 && SUCCEEDED(ensure_target(hwnd, pane))) {
+    if (client.right > 0 && client.bottom > 0 && SUCCEEDED(ensure_target(pane)) &&
+        SUCCEEDED(pane.target->BindDC(ps.hdc, &client))) {
         pane.target->BeginDraw();
         draw_plot(*pane.target.Get(), *pane.state->graphics.d2d_factory.Get(), pane.brushes, pane.formats,
                   pane.scene);

@@ -177,5 +177,46 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     close_program();
 }
 
+// Not a test: the pictures of the Results window in docs/, one for each view, after three passes
+// of paced motion at 1000 Hz (the last one held in the middle). Run by scripts/docs-pictures.sh,
+// which names the folder in VANTREL_DOCS_PICTURES.
+TEST_F(Plots, DISABLED_pictures_for_the_docs) {
+    const char* folder = std::getenv("VANTREL_DOCS_PICTURES");
+    ASSERT_NE(folder, nullptr);
+    const auto paced = [&](const std::string& arguments) {
+        return [arguments] {
+            EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate 1000 " + arguments +
+                                               " > /dev/null"));
+        };
+    };
+    // A hand's swipe: mostly right, drifting a count now and then; it stays inside the screen,
+    // where the pointer would stop.
+    const std::string swipe = "--step 1,0 --step 1,0 --step 1,1 --step 1,0 --step 1,0 --step 1,-1 --step 1,0";
+    record_moved({100, 500}, paced("--count 1000 " + swipe));
+    record_moved({100, 500}, paced("--count 1000 --step 1,0 --step 1,1 --step 1,0"));
+    record_moved({100, 500}, paced("--count 1000 --pause-after 500 --pause-ms 200 " + swipe));
+    ASSERT_FALSE(HasFailure());
+
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    ASSERT_NE(dialog, nullptr);
+    const RemoteTabs tabs(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), app_->id());
+    ASSERT_TRUE(tabs.valid());
+    SetWindowPos(dialog, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    static constexpr const char* kFiles[] = {"results-counts-over-time", "results-path", "results-intervals"};
+    for (int view = 0; view < 3; ++view) {
+        click_tab(tabs, view);
+        ASSERT_TRUE(park_pointer(1590, 990));  // off the window
+        Sleep(1500);
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(dialog, &r));
+        const std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                                 std::to_string(r.left) + "+" + std::to_string(r.top);
+        EXPECT_TRUE(test_support::run_host("/usr/bin/import -window root -crop " + crop + " +repage '" + folder + "/" +
+                                           kFiles[view] + ".png'"));
+    }
+    close_program();
+}
+
 }  // namespace
 }  // namespace vantrel::e2e
