@@ -31,8 +31,7 @@ std::optional<IntervalFigures> interval_figures(std::span<const TraceSample> tra
     for (const TraceSample& sample : trace) {
         if (sample.records == 0) continue;
         if (previous != nullptr) {
-            const double gap_ms = static_cast<double>(sample.ticks - previous->ticks) * ms_per_tick;
-            scratch[count++] = WeightedInterval{static_cast<float>(gap_ms / sample.records), sample.records};
+            scratch[count++] = WeightedInterval{report_interval_ms(sample, *previous, ms_per_tick), sample.records};
             total += sample.records;
         }
         previous = &sample;

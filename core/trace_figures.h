@@ -24,6 +24,12 @@ struct WeightedInterval {
     std::uint32_t reports;
 };
 
+// A sample's per-report interval in ms: its time since the previous sample with records, shared
+// out over its own records (at least one). The one rule of the figures and the plots.
+inline float report_interval_ms(const TraceSample& sample, const TraceSample& previous, double ms_per_tick) noexcept {
+    return static_cast<float>(static_cast<double>(sample.ticks - previous.ticks) * ms_per_tick / sample.records);
+}
+
 // The figures of a trace, or nothing without two samples with movement, a positive frequency,
 // or room in `scratch` for one interval per sample. Allocates nothing.
 std::optional<IntervalFigures> interval_figures(std::span<const TraceSample> trace, std::int64_t ticks_per_second,

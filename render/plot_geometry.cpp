@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "core/trace_figures.h"
+
 namespace vantrel {
 
 namespace {
@@ -63,11 +65,6 @@ std::size_t gap_start(std::span<const TraceSample> trace, std::size_t after) noe
     return after - 1;
 }
 
-// A sample's per-report interval exactly as interval_figures takes it: the time since the
-// previous sample with records, shared out over this sample's records (rounded to float there too).
-double report_interval(const TraceSample& sample, const TraceSample& previous, double ms_per_tick) noexcept {
-    return static_cast<float>(ticks_between(previous.ticks, sample.ticks) * ms_per_tick / sample.records);
-}
 
 // A verdict's finding as sample indexes into the trace, first <= last.
 struct Finding {
@@ -435,7 +432,7 @@ std::optional<IntervalPlot> interval_plot(const PlotInputs& inputs, const Layout
         for (const TraceSample& sample : trace) {
             if (sample.records == 0) continue;
             if (previous != nullptr) {
-                plot.reports[histogram_bin(report_interval(sample, *previous, ms_per_tick))] += sample.records;
+                plot.reports[histogram_bin(report_interval_ms(sample, *previous, ms_per_tick))] += sample.records;
             }
             previous = &sample;
         }
@@ -480,7 +477,7 @@ std::optional<IntervalPlot> interval_plot(const PlotInputs& inputs, const Layout
             // The pause's own report, binned as the histogram bins it.
             for (std::size_t before = f.last; before-- > 0;) {
                 if (trace[before].records == 0) continue;
-                const std::size_t bin = histogram_bin(report_interval(trace[f.last], trace[before], ms_per_tick));
+                const std::size_t bin = histogram_bin(report_interval_ms(trace[f.last], trace[before], ms_per_tick));
                 plot.marks.push_back(
                     PlotMark{f.kind, LayoutRect{plot.bars[bin].left, data->top, plot.bars[bin].right, data->bottom}});
                 break;
