@@ -216,16 +216,27 @@ constexpr BrushSpec kPlotBrushes[] = {
     {&PlotBrushes::mark_line, kPlotMarkLine},
 };
 
-HRESULT make_format(IDWriteFactory& factory, float size, DWRITE_FONT_WEIGHT weight, DWRITE_TEXT_ALIGNMENT alignment,
-                    DWRITE_PARAGRAPH_ALIGNMENT paragraph, DWRITE_WORD_WRAPPING wrapping,
-                    ComPtr<IDWriteTextFormat>& format) noexcept {
-    HRESULT hr = factory.CreateTextFormat(L"Segoe UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
-                                          DWRITE_FONT_STRETCH_NORMAL, size, L"en-us", format.ReleaseAndGetAddressOf());
-    if (SUCCEEDED(hr)) hr = format->SetTextAlignment(alignment);
-    if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(paragraph);
-    if (SUCCEEDED(hr)) hr = format->SetWordWrapping(wrapping);
-    return hr;
-}
+struct FormatSpec {
+    ComPtr<IDWriteTextFormat> PlotFormats::*member;
+    float size;
+    DWRITE_FONT_WEIGHT weight;
+    DWRITE_TEXT_ALIGNMENT alignment;
+    DWRITE_PARAGRAPH_ALIGNMENT paragraph;
+    DWRITE_WORD_WRAPPING wrapping;
+};
+
+constexpr FormatSpec kPlotFormats[] = {
+    {&PlotFormats::caption, 12.5f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP},
+    {&PlotFormats::tick, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP},
+    {&PlotFormats::tick_right, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
+    {&PlotFormats::label, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP},
+    {&PlotFormats::note, 13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_WRAP},
+};
 
 }  // namespace
 
@@ -239,25 +250,17 @@ HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noe
 }
 
 HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexcept {
-    HRESULT hr = make_format(factory, 12.5f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
-                             DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP, formats.caption);
-    if (SUCCEEDED(hr)) {
-        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
-                         DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP, formats.tick);
+    for (const FormatSpec& spec : kPlotFormats) {
+        ComPtr<IDWriteTextFormat>& format = formats.*spec.member;
+        HRESULT hr = factory.CreateTextFormat(L"Segoe UI", nullptr, spec.weight, DWRITE_FONT_STYLE_NORMAL,
+                                              DWRITE_FONT_STRETCH_NORMAL, spec.size, L"en-us",
+                                              format.ReleaseAndGetAddressOf());
+        if (SUCCEEDED(hr)) hr = format->SetTextAlignment(spec.alignment);
+        if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(spec.paragraph);
+        if (SUCCEEDED(hr)) hr = format->SetWordWrapping(spec.wrapping);
+        if (FAILED(hr)) return hr;
     }
-    if (SUCCEEDED(hr)) {
-        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
-                         DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP, formats.tick_right);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = make_format(factory, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
-                         DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP, formats.label);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = make_format(factory, 13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
-                         DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_WRAP, formats.note);
-    }
-    return hr;
+    return S_OK;
 }
 
 std::size_t PlotScene::points_drawn() const noexcept {
