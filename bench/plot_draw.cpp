@@ -40,12 +40,16 @@ double now_ms() noexcept {
 }
 
 // A 10 s swipe at 1000 Hz: mostly right, a hand's wobble up and down, reports one count apart
-// in size now and then.
+// in size now and then, reads 0.5 to 1.5 ms apart.
 std::vector<TraceSample> swipe() {
     std::vector<TraceSample> trace(kSamples);
+    std::uint32_t random = 12345;
+    std::int64_t ticks = 0;
     for (std::size_t i = 0; i < kSamples; ++i) {
         TraceSample& s = trace[i];
-        s.ticks = static_cast<std::int64_t>(i + 1) * kTicksPerSecond / 1000;
+        random = random * 1664525u + 1013904223u;
+        ticks += kTicksPerSecond / 2000 + static_cast<std::int64_t>(random >> 8) * (kTicksPerSecond / 1000) / (1 << 24);
+        s.ticks = ticks;
         s.dx = 3 + static_cast<std::int64_t>(i % 7 == 0);
         s.dy = static_cast<std::int64_t>(std::lround(2.0 * std::sin(static_cast<double>(i) / 150.0)));
         s.records = 1;
