@@ -114,6 +114,7 @@ void export_passes(HWND dialog, MainWindowState& state) noexcept {
 }
 
 void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> passes) noexcept {
+    if (passes.empty()) return;
     bool any = false;
     for (const Pass& pass : passes) any = any || !state.passes.trace(pass.number).empty();
     if (!any) {

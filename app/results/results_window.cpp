@@ -276,7 +276,9 @@ void update_plot(HWND dialog, MainWindowState& state) noexcept {
     if (tab >= 0 && tab < static_cast<int>(kPlotViews)) state.results_view = static_cast<PlotView>(tab);
     const std::uint32_t number = shown_pass(dialog, state);
     show_in_plot_pane(pane_of(dialog), number, state.results_view);
+    // Nothing to save without a pass.
     EnableWindow(GetDlgItem(dialog, IDC_RESULTS_SAVE_PICTURE), number != 0);
+    EnableWindow(GetDlgItem(dialog, IDC_RESULTS_EXPORT_TRACE), number != 0);
 }
 
 void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
@@ -502,7 +504,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         return FALSE;  // the dialog manager moves and scales the window itself
     }
     case WM_SIZE:
-        layout_controls(dialog);
+        if (wparam != SIZE_MINIMIZED) layout_controls(dialog);
         return TRUE;
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
