@@ -108,6 +108,14 @@ double step_of(const PlotAxis& axis) noexcept {
     return axis.ticks.size() >= 2 ? axis.ticks[1].value - axis.ticks[0].value : 1.0;
 }
 
+// The frame and two linear axes.
+void axes(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats, const LayoutRect& area,
+          const PlotAxis& x, std::wstring_view x_unit, const PlotAxis& y, std::wstring_view y_unit) noexcept {
+    frame(target, brushes, area);
+    x_axis(target, brushes, formats, area, x, step_of(x), x_unit);
+    y_axis(target, brushes, formats, area, y, step_of(y), y_unit);
+}
+
 void marks(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRect& area,
            const std::vector<PlotMark>& found) noexcept {
     for (const PlotMark& mark : found) {
@@ -133,9 +141,7 @@ void legend(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
 
 void draw_time(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
                const PlotFormats& formats, const TimePlot& plot) noexcept {
-    frame(target, brushes, plot.area);
-    x_axis(target, brushes, formats, plot.area, plot.time_axis, step_of(plot.time_axis), L"ms");
-    y_axis(target, brushes, formats, plot.area, plot.count_axis, step_of(plot.count_axis), L"counts");
+    axes(target, brushes, formats, plot.area, plot.time_axis, L"ms", plot.count_axis, L"counts");
     target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
     marks(target, brushes, plot.area, plot.marks);
     polyline(target, factory, brushes.second_line.Get(), kLineWidth, plot.y_line);
@@ -156,9 +162,7 @@ void marker_label(ID2D1RenderTarget& target, const PlotFormats& formats, ID2D1Br
 
 void draw_path(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
                const PlotFormats& formats, const PathPlot& plot) noexcept {
-    frame(target, brushes, plot.area);
-    x_axis(target, brushes, formats, plot.area, plot.x_axis, step_of(plot.x_axis), L"counts");
-    y_axis(target, brushes, formats, plot.area, plot.y_axis, step_of(plot.y_axis), L"counts");
+    axes(target, brushes, formats, plot.area, plot.x_axis, L"counts", plot.y_axis, L"counts");
     target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
     figures(target, factory, brushes.first_line.Get(), plot);
     for (const PlotMark& mark : plot.marks) {
