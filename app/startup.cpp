@@ -57,6 +57,9 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
     }
     const HWND dialogs[] = {state->about_dialog, state->instructions_dialog, state->custom_dpi_dialog,
                             state->custom_distance_dialog, state->results_window};
+    if (state->results_window != nullptr && results_window_key(state->results_window, msg)) {
+        return true;
+    }
     for (const HWND dialog : dialogs) {
         if (dialog != nullptr && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) {
             return true;

@@ -452,6 +452,22 @@ void passes_changed(MainWindowState& state) noexcept {
     update_results_window(state);
 }
 
+bool results_window_key(HWND dialog, const MSG& msg) noexcept {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 ||
+        (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) {
+        return false;
+    }
+    MainWindowState* state = stored_state(dialog);
+    if (state == nullptr || state->settings == nullptr) return false;
+    const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
+    const auto shown = static_cast<std::size_t>(state->results_view);
+    const std::size_t step = GetKeyState(VK_SHIFT) < 0 ? kPlotViews - 1 : 1;
+    // Setting the selection sends no TCN_SELCHANGE: the plot is told here.
+    SendMessageW(tabs, TCM_SETCURSEL, (shown + step) % kPlotViews, 0);
+    update_plot(dialog, *state);
+    return true;
+}
+
 void update_results_window(MainWindowState& state) noexcept {
     const HWND dialog = state.results_window;
     if (dialog == nullptr || state.settings == nullptr) return;

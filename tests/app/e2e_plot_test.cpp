@@ -1,7 +1,7 @@
 // The real vantrel.exe under Wine draws the chosen pass in the Results window: the plot's name,
-// read from this process as a screen reader reads it, follows the selection and the tabs clicked;
-// its trace and its picture are saved through the save dialog. Paced passes over a window of the
-// test, each checked against an independent listener.
+// read from this process as a screen reader reads it, follows the selection, the tabs clicked and
+// Ctrl+Tab; its trace and its picture are saved through the save dialog. Paced passes over a
+// window of the test, each checked against an independent listener.
 #include "app/e2e_paced_passes.h"
 
 #include <algorithm>
@@ -133,6 +133,21 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     click_tab(tabs, 2);
     const std::wstring intervals = name_starting(*plot.Get(), L"Intervals of pass 1: median ");
     EXPECT_TRUE(starts_with(intervals, L"Intervals of pass 1: median ")) << narrow(intervals);
+
+    // The keyboard turns the views round from any control, the list included.
+    const std::optional<RECT> row = list.item_on_screen(1);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(row->left + 8) + " " +
+                        std::to_string((row->top + row->bottom) / 2) + " click 1"));
+    EXPECT_TRUE(pump_until([&] { return focus_of(dialog) == GetDlgItem(dialog, IDC_RESULTS_LIST); }, kStepTimeoutMs));
+    ASSERT_TRUE(xdotool("key ctrl+Tab"));
+    EXPECT_TRUE(pump_until([&] { return tabs.selected() == 0; }, kStepTimeoutMs)) << "from the last view to the first";
+    const std::wstring first = L"Counts over time of pass 1: ";
+    EXPECT_TRUE(starts_with(name_starting(*plot.Get(), first), first));
+    ASSERT_TRUE(xdotool("key ctrl+shift+Tab"));
+    EXPECT_TRUE(pump_until([&] { return tabs.selected() == 2; }, kStepTimeoutMs));
+    const std::wstring last = L"Intervals of pass 1: ";
+    EXPECT_TRUE(starts_with(name_starting(*plot.Get(), last), last));
 
     // Its trace: every sample of the pass, as the listener heard it.
     const TraceFile trace = parse_trace(save_through(dialog, IDC_RESULTS_EXPORT_TRACE, L"vantrel-e2e-trace.csv"));

@@ -89,6 +89,19 @@ public:
         return text;
     }
 
+    // The row's rectangle on the screen.
+    std::optional<RECT> item_on_screen(int item) const {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        if (!buffer_.write(&r, sizeof r) ||
+            !SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(buffer_.at())) ||
+            !buffer_.read(0, &r, sizeof r)) {
+            return std::nullopt;
+        }
+        MapWindowPoints(list_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
     bool select_also(int item) const {
         LVITEMW record{};
         record.stateMask = LVIS_SELECTED;
