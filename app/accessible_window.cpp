@@ -8,6 +8,7 @@
 #include "app/accessibility_library.h"
 #include "app/accessible_events.h"
 #include "app/main_window_state.h"
+#include "app/window_dpi.h"
 #include "render/drawing_primitives.h"
 #include "render/frame.h"
 
@@ -19,10 +20,7 @@ namespace {
 // off at WM_DESTROY and get COM's own error without reaching the object.
 constexpr HRESULT kGone = E_FAIL;
 
-float dips_per_pixel(HWND hwnd) noexcept {
-    const UINT dpi = GetDpiForWindow(hwnd);
-    return 96.0f / static_cast<float>(dpi != 0 ? dpi : 96);
-}
+float dips_per_pixel(HWND hwnd) noexcept { return 96.0f / static_cast<float>(window_dpi(hwnd)); }
 
 bool is_foreground(HWND hwnd) noexcept { return hwnd != nullptr && GetForegroundWindow() == hwnd; }
 

@@ -38,7 +38,9 @@ ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner_re
     const long long w = width;
     const long long h = height;
     const auto inside = [&](long long x, long long y) noexcept {
-        return Box{keep_inside(x, w, work.left, work.right), keep_inside(y, h, work.top, work.bottom), 0, 0};
+        const long long left = keep_inside(x, w, work.left, work.right);
+        const long long top = keep_inside(y, h, work.top, work.bottom);
+        return Box{left, top, left + w, top + h};
     };
     // Candidates in order of preference: beside the owner, then beside the part to keep clear.
     const Box wanted[] = {
@@ -48,7 +50,7 @@ ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner_re
     };
     constexpr int kBesideOwner = 3;  // right, left, below
     for (int i = 0; i < kBesideOwner; ++i) {
-        const Box at{wanted[i].left, wanted[i].top, wanted[i].left + w, wanted[i].top + h};
+        const Box& at = wanted[i];
         if (overlap(at, owner) == 0 && at.right <= work.right && at.bottom <= work.bottom) {
             return ScreenPoint{clamp_to_int(at.left), clamp_to_int(at.top)};
         }
@@ -57,9 +59,8 @@ ScreenPoint place_beside_owner(int width, int height, const ScreenRect& owner_re
     long long best_clear = -1;
     long long best_owner = -1;
     for (const Box& candidate : wanted) {
-        const Box at{candidate.left, candidate.top, candidate.left + w, candidate.top + h};
-        const long long on_clear = overlap(at, clear);
-        const long long on_owner = overlap(at, owner);
+        const long long on_clear = overlap(candidate, clear);
+        const long long on_owner = overlap(candidate, owner);
         if (best_clear < 0 || on_clear < best_clear || (on_clear == best_clear && on_owner < best_owner)) {
             best = &candidate;
             best_clear = on_clear;

@@ -9,16 +9,12 @@
 #include "app/menu_commands.h"
 #include "app/results/results_window.h"
 #include "app/stop_request.h"
+#include "app/window_dpi.h"
 #include "render/frame.h"
 
 namespace vantrel {
 
 namespace {
-
-UINT window_dpi(HWND hwnd) noexcept {
-    const UINT dpi = GetDpiForWindow(hwnd);
-    return dpi != 0 ? dpi : 96;
-}
 
 LRESULT on_nccreate(HWND hwnd, WPARAM wparam, LPARAM lparam) noexcept {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);

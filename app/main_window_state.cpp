@@ -23,7 +23,7 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
     if (state.settings == nullptr) return;
     const AppSettings& settings = state.settings->values;
     sync_pass_list(state);
-    const bool absolute = state.step.recording != nullptr && state.step.recording->stopped_on_absolute_input;
+    const bool absolute = state.step.recording != nullptr && stopped_on_absolute_input(*state.step.recording);
     if (state.summary_revision == state.pass_revision && state.summary_settings == settings &&
         state.summary_absolute == absolute) {
         return;
@@ -38,8 +38,7 @@ void refresh_pass_summary(MainWindowState& state) noexcept {
 
 std::int64_t counter_frequency() noexcept {
     LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
-    return frequency.QuadPart;
+    return QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
 }
 
 }  // namespace vantrel

@@ -97,11 +97,6 @@ private:
     HWND window_;
 };
 
-std::int64_t performance_frequency() noexcept {
-    LARGE_INTEGER frequency{};
-    return QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
-}
-
 // Initialised apartment-threaded for the save dialog; the program runs on without it.
 class ComApartment {
 public:
@@ -249,7 +244,7 @@ int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
 
 int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
-    const RecordingStepParts parts{&recording, &input, play, performance_frequency()};
+    const RecordingStepParts parts{&recording, &input, play, counter_frequency()};
     const LentRecordingStep lent(main_window, parts);
     MSG msg{};
     for (;;) {

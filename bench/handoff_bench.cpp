@@ -143,8 +143,6 @@ void push_with_concurrent_drain(benchmark::State& state) {
     state.counters["keys_dropped"] = static_cast<double>(dropped);
 }
 
-
-
 void BM_InputStream_push_with_drain(benchmark::State& state) { push_with_concurrent_drain<InputStream>(state); }
 void BM_MutexDeque_push_with_drain(benchmark::State& state) {
     push_with_concurrent_drain<MutexDequeStream>(state);

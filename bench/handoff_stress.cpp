@@ -240,7 +240,7 @@ void run_listener(std::uint64_t seed, std::uint64_t mouse_records, InputHandoff&
     RawInputBatch batch;
     alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
     raw_input::ListenerView view;
-    DeviceTable devices;
+    DeviceTable& devices = input.devices;
     InputStream& stream = input.stream;
     std::int64_t read = 0;
     const std::uint64_t allocations_before = test_support::thread_allocations();

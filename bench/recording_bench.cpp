@@ -8,6 +8,7 @@
 
 #include "bench/allocations.h"
 #include "core/recording.h"
+#include "support/stream_entries.h"
 
 namespace vantrel {
 namespace {
@@ -38,17 +39,6 @@ void BM_atomic_exchange(benchmark::State& state) {
 }
 BENCHMARK(BM_atomic_exchange);
 
-InputEntry sample_at(std::int64_t ticks) noexcept {
-    InputEntry sample;
-    sample.ticks = ticks;
-    sample.dx = 3;
-    sample.dy = -2;
-    sample.records = 1;
-    sample.largest_dx = 3;
-    sample.largest_dy = 2;
-    return sample;
-}
-
 constexpr int kSamplesPerStep = 16;
 
 // A step's world with the pass capture in place, on the heap: 405 KiB of stream and a 10 MiB
@@ -62,14 +52,14 @@ struct Recorder {
 
     bool step() noexcept { return recording_step(*recording, *input, kF1, nullptr, capture); }
     bool step_without_store() noexcept { return recording_step(*recording, *input, kF1, nullptr); }
-    void push_press() noexcept { input->stream.push_key(now += kTicksPerRead, KeyEvent{kF1, 0x3B, 0, 1}); }
+    void push_press() noexcept { test_support::push_press(input->stream, kF1, 0x3B, now += kTicksPerRead); }
     void push_samples(int count) noexcept {
-        for (int i = 0; i < count; ++i) input->stream.push_sample(sample_at(now += kTicksPerRead));
+        for (int i = 0; i < count; ++i) test_support::push_motion(input->stream, 3, -2, now += kTicksPerRead);
     }
     // The listener's share of one step's input: 8 samples, a key change, 8 samples, each a read.
     void push_samples_around(std::uint16_t vkey) noexcept {
         push_samples(kSamplesPerStep / 2);
-        input->stream.push_key(now += kTicksPerRead, KeyEvent{vkey, 0x3B, 0, 1});
+        test_support::push_press(input->stream, vkey, 0x3B, now += kTicksPerRead);
         push_samples(kSamplesPerStep / 2);
     }
     // A recording from start to stop in two steps.

@@ -69,10 +69,6 @@ std::wstring_view unit_label(OutputUnit unit) noexcept {
     }
 }
 
-double counts_to_unit(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept {
-    return counts_to_unit(counts, static_cast<double>(reference_dpi), unit);
-}
-
 double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept {
     // Each factor applies to the inches directly; mm, dm and m are not derived from cm.
     double factor = 0.0;
@@ -89,10 +85,6 @@ double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept {
     if (factor != 0.0) value = (counts / dpi) * factor;
     if (value > -kZeroBand && value < kZeroBand) value = 0.0;
     return value;
-}
-
-DistanceText format_distance(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept {
-    return format_distance(counts, static_cast<double>(reference_dpi), unit);
 }
 
 DistanceText format_distance(double counts, double dpi, OutputUnit unit) noexcept {

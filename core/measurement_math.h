@@ -34,16 +34,13 @@ using ReferenceDpiText = FixedText<16>;
 // "raw", "inch", "mm", "cm", "dm" or "m"; any code above 5 reads "raw". Static, zero-terminated.
 std::wstring_view unit_label(OutputUnit unit) noexcept;
 
-// counts / reference_dpi in the unit (counts unchanged for raw and codes above 5), with values
-// strictly inside (-0.0005, +0.0005) replaced by +0.0 so no text ever shows "-0.000".
-double counts_to_unit(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept;
-// The same at a DPI that need not be whole, such as a pass's own calibrated DPI.
+// counts / dpi in the unit (counts unchanged for raw and codes above 5), with values strictly
+// inside (-0.0005, +0.0005) replaced by +0.0 so no text ever shows "-0.000". The DPI need not be
+// whole: a pass's own calibrated DPI converts too.
 double counts_to_unit(double counts, double dpi, OutputUnit unit) noexcept;
 
 // "<value with 3 decimals> <label>", e.g. "12.700 cm". No value when the number is not finite
 // or the text would not fit.
-DistanceText format_distance(double counts, std::int32_t reference_dpi, OutputUnit unit) noexcept;
-// The same at a DPI that need not be whole, such as a pass's own calibrated DPI.
 DistanceText format_distance(double counts, double dpi, OutputUnit unit) noexcept;
 
 // Straight-line length of the recorded movement in counts (hypot: no intermediate overflow).

@@ -102,8 +102,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
     double longest_pause = 0.0;
     int saturated_run = 0;
     std::int32_t run_start = -1;
-    Point previous{0, 0.0, 0.0, 0.0};
-    bool have_previous = false;
+    Point previous{0, 0.0, 0.0, 0.0};  // the moving sample before, from the second one on
     // The fastest window: a second cursor trails the newest sample by at least 10 ms and two
     // intervals, as closely as it can.
     const auto projection = [ux, uy](const TraceSample& s) noexcept {
@@ -138,7 +137,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
             saturated_run = 0;
         }
 
-        if (have_previous) {
+        if (ordinal != 0) {
             const double gap = here.seconds - previous.seconds;
             // A folded sample's time is that of its last read: the gap before it is not real.
             const bool folded = ((s.flags | trace[previous.index].flags) & kSampleFolded) != 0;
@@ -168,7 +167,6 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
         }
         ++ordinal;
         previous = here;
-        have_previous = true;
     }
 
     // Spikes: a report far longer than those around it, where the hand was moving steadily.

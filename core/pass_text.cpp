@@ -44,14 +44,9 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
 constexpr std::size_t kDeviceColumn = 17;
 constexpr std::size_t kVerdictColumn = 27;
 
-// The DPI a row of Copy or CSV converts at and names: the pass's own, so that the row still
-// converts back after the setting has changed; the current one for a pass that has none.
-std::int32_t row_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
-    return pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi;
-}
-
 Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit unit) noexcept {
-    const std::int32_t reference_dpi = row_reference_dpi(pass, current_reference_dpi);
+    // The pass's own, so that the row still converts back after the setting has changed.
+    const std::int32_t reference_dpi = recorded_reference_dpi(pass, current_reference_dpi);
     Row row;
     row[0] = integer_field(pass.number);
     row[1] = word_field(mode_name(pass.mode));
@@ -69,7 +64,7 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     if (pass.rate) {
         row[11] = number_field(pass.rate->hertz, 0);
         row[12] = number_field(pass.rate->uncertainty_percent, 1);
-        if (const std::optional<std::uint32_t> common = named_common_rate(pass.rate->hertz)) {
+        if (const std::optional<std::uint32_t> common = named_common_rate(*pass.rate)) {
             row[13] = integer_field(*common);
         }
     }
@@ -230,7 +225,7 @@ PassText format_rate_cell(const Pass& pass) noexcept {
     }
     out.add(number_field(pass.rate->hertz, 0)).add(L" Hz \u00B1 ").add(number_field(pass.rate->uncertainty_percent, 1));
     out.add(" %");
-    if (const std::optional<std::uint32_t> common = named_common_rate(pass.rate->hertz)) {
+    if (const std::optional<std::uint32_t> common = named_common_rate(*pass.rate)) {
         out.add(" (").add(integer_field(*common)).add(" Hz)");
     }
     return out.result();

@@ -104,9 +104,13 @@ std::optional<std::uint8_t> only_device(const Pass& pass) noexcept {
 
 bool flagged(const Pass& pass) noexcept { return pass.judgement.flags != 0 || mixed_devices(pass); }
 
+std::int32_t recorded_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
+    return pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi;
+}
+
 double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
     if (pass.mode == MeasureMode::calibration) return calibrated_dpi(pass);
-    return static_cast<double>(pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi);
+    return static_cast<double>(recorded_reference_dpi(pass, current_reference_dpi));
 }
 
 double metres_per_second(double counts_per_second, double dpi) noexcept {
@@ -162,7 +166,6 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         const std::span<float> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
         stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
     }
-    if (mixed_devices(stored)) stored.judgement.flags |= kFlagMixedDevices;
     ++revision_;
     return number;
 }

@@ -42,6 +42,9 @@ struct Pass {
 // Not clean: some fault was found in its trace, or more than one device moved.
 bool flagged(const Pass& pass) noexcept;
 
+// The reference DPI the pass was recorded with; the current one for a pass that has none.
+std::int32_t recorded_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept;
+
 // The DPI a pass's distances and speeds convert at: its own calibrated DPI in calibration mode,
 // the reference DPI it was recorded with in measurement mode (the current one if it has none).
 double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept;

@@ -39,14 +39,11 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.devices = 0;
     state.absolute_seen = false;
     state.background = !capture.foreground;
-    state.stopped_on_absolute_input = false;
     if (capture.store != nullptr) capture.store->open_trace();
 }
 
 void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture& capture) noexcept {
     state.recording = false;
-    state.background = state.background || !capture.foreground;
-    state.stopped_on_absolute_input = state.absolute_seen && state.batches.reports == 0;
     if (capture.store == nullptr) return;
     std::optional<Pass> pass =
         make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
@@ -87,6 +84,8 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
         input.recording_key.store(recording_key, std::memory_order_relaxed);
     }
     StepOutcome outcome;
+    // Before the drain, so a recording that stops in this step has its say too.
+    if (state.recording && !capture.foreground) state.background = true;
     // Drained whole at every step, also while idle, so movement made then never reaches a later
     // recording and the ring never fills.
     input.stream.drain([&](const InputEntry& entry) noexcept {
@@ -106,7 +105,6 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
             count_sample(state, entry, capture, outcome);
         }
     });
-    if (state.recording && !capture.foreground) state.background = true;
     const std::uint64_t applied = (state.keys_applied << 1) | (state.recording ? 1u : 0u);
     if (input.applied_keys.load(std::memory_order_relaxed) != applied) {
         input.applied_keys.store(applied, std::memory_order_release);

@@ -32,11 +32,13 @@ struct RecordingState {
     bool background = false;  // the window was not in front at some step
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
     std::uint64_t keys_applied = 0;  // key entries taken from the stream
-
-    // The last recording saw only absolute input (positions, which are never counted), so it
-    // left no pass; until the next one starts.
-    bool stopped_on_absolute_input = false;
 };
+
+// The last recording saw only absolute input (positions, which are never counted), so it left no
+// pass; until the next one starts, which clears both.
+inline bool stopped_on_absolute_input(const RecordingState& state) noexcept {
+    return !state.recording && state.absolute_seen && state.batches.reports == 0;
+}
 
 // What a step needs to turn a stopped recording into a pass. Without a store no pass is kept.
 struct PassCapture {

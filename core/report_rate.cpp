@@ -44,14 +44,13 @@ std::uint32_t nearest_common_rate(double hertz) noexcept {
     return best;
 }
 
-std::optional<std::uint32_t> named_common_rate(double hertz) noexcept {
-    if (!(hertz > 0.0)) return std::nullopt;
-    const std::uint32_t nearest = nearest_common_rate(hertz);
-    const double common = static_cast<double>(nearest);
+std::optional<std::uint32_t> named_common_rate(const ReportRate& rate) noexcept {
+    if (!(rate.hertz > 0.0)) return std::nullopt;
+    const double common = static_cast<double>(rate.nearest_common_hertz);
     // Multiplied out: 0.85 and 0.15 have no exact binary value, so a ratio of exactly 0.85
     // would fall outside by rounding.
-    if (std::fabs(hertz - common) * 100.0 > 15.0 * common) return std::nullopt;
-    return nearest;
+    if (std::fabs(rate.hertz - common) * 100.0 > 15.0 * common) return std::nullopt;
+    return rate.nearest_common_hertz;
 }
 
 MissingRate missing_rate_reason(std::uint64_t report_count) noexcept {

@@ -41,7 +41,7 @@ std::uint32_t nearest_common_rate(double hertz) noexcept;
 // The common rate worth naming beside a measured one: the nearest, when the measured rate lies
 // within 15 % of it (|hertz / nearest - 1| <= 0.15); nothing otherwise, since a rate far from
 // every common one says the pass was slow or paused, not what the mouse sends.
-std::optional<std::uint32_t> named_common_rate(double hertz) noexcept;
+std::optional<std::uint32_t> named_common_rate(const ReportRate& rate) noexcept;
 
 // Why a pass has no rate, from the number of its reports: too few of them, or else too short
 // a time between its first and last batch.

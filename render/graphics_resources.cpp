@@ -9,28 +9,24 @@ namespace {
 
 struct TextFormatSpec {
     Microsoft::WRL::ComPtr<IDWriteTextFormat> GraphicsResources::*member;
-    float size;
-    DWRITE_FONT_WEIGHT weight;
-    DWRITE_TEXT_ALIGNMENT text_alignment;
-    DWRITE_PARAGRAPH_ALIGNMENT paragraph_alignment;
-    DWRITE_WORD_WRAPPING word_wrapping;
+    TextStyle style;
 };
 
 const TextFormatSpec kTextFormats[] = {
-    {&GraphicsResources::title_format, 26.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::badge_format, 14.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::value_format, 48.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::label_format, 13.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::info_format, 22.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::hint_title_format, 17.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&GraphicsResources::hint_body_format, 14.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
-     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP},
+    {&GraphicsResources::title_format, {26.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::badge_format, {14.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::value_format, {48.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::label_format, {13.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::info_format, {22.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::hint_title_format, {17.0f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&GraphicsResources::hint_body_format, {14.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP}},
 };
 
 struct BrushSpec {
@@ -49,26 +45,18 @@ const BrushSpec kBrushes[] = {
     {&DeviceResources::badge_text_brush, kBadgeTextInitial},
 };
 
-HRESULT create_text_format(GraphicsResources& graphics, const TextFormatSpec& spec) noexcept {
-    Microsoft::WRL::ComPtr<IDWriteTextFormat>& format = graphics.*spec.member;
-    HRESULT hr = graphics.dwrite_factory->CreateTextFormat(L"Segoe UI", nullptr, spec.weight, DWRITE_FONT_STYLE_NORMAL,
-                                                        DWRITE_FONT_STRETCH_NORMAL, spec.size, L"en-us",
-                                                        format.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = format->SetTextAlignment(spec.text_alignment);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = format->SetParagraphAlignment(spec.paragraph_alignment);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    return format->SetWordWrapping(spec.word_wrapping);
-}
-
 }  // namespace
+
+HRESULT create_text_format(IDWriteFactory& factory, const TextStyle& style,
+                           Microsoft::WRL::ComPtr<IDWriteTextFormat>& format) noexcept {
+    HRESULT hr = factory.CreateTextFormat(L"Segoe UI", nullptr, style.weight, DWRITE_FONT_STYLE_NORMAL,
+                                          DWRITE_FONT_STRETCH_NORMAL, style.size, L"en-us",
+                                          format.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = format->SetTextAlignment(style.text_alignment);
+    if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(style.paragraph_alignment);
+    if (SUCCEEDED(hr)) hr = format->SetWordWrapping(style.word_wrapping);
+    return hr;
+}
 
 D2D1_COLOR_F to_colour(Srgb colour) noexcept {
     const ColourChannels c = colour_channels(colour);
@@ -98,7 +86,7 @@ HRESULT create_device_independent_resources(GraphicsResources& graphics) noexcep
     }
 
     for (const TextFormatSpec& spec : kTextFormats) {
-        hr = create_text_format(graphics, spec);
+        hr = create_text_format(*graphics.dwrite_factory.Get(), spec.style, graphics.*spec.member);
         if (FAILED(hr)) {
             return hr;
         }

@@ -66,6 +66,19 @@ struct GraphicsResources {
     HintTextCache hint_text;
 };
 
+// A text format of the program's font, as the views and the plots use it.
+struct TextStyle {
+    float size;
+    DWRITE_FONT_WEIGHT weight;
+    DWRITE_TEXT_ALIGNMENT text_alignment;
+    DWRITE_PARAGRAPH_ALIGNMENT paragraph_alignment;
+    DWRITE_WORD_WRAPPING word_wrapping;
+};
+
+// Replaces `format` with one of that style; the first failing call's result.
+HRESULT create_text_format(IDWriteFactory& factory, const TextStyle& style,
+                           Microsoft::WRL::ComPtr<IDWriteTextFormat>& format) noexcept;
+
 // Loads the graphics libraries, then creates the two factories and the seven text formats.
 // Returns the first failure; what was created before it stays.
 HRESULT create_device_independent_resources(GraphicsResources& graphics) noexcept;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/drawing_primitives.h"
 #include "render/graphics_resources.h"
 #include "render/palette.h"
 #include "render/plot_text.h"
@@ -24,12 +25,11 @@ constexpr float kMarkerRadius = 4.0f;
 constexpr float kTickLength = 4.0f;
 
 D2D1_POINT_2F point(const LayoutPoint& p) noexcept { return D2D1::Point2F(p.x, p.y); }
-D2D1_RECT_F rect(const LayoutRect& r) noexcept { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
 
 void text(ID2D1RenderTarget& target, std::wstring_view words, IDWriteTextFormat* format, ID2D1Brush* brush,
           const LayoutRect& box) noexcept {
     if (format == nullptr || brush == nullptr || words.empty()) return;
-    target.DrawText(words.data(), static_cast<UINT32>(words.size()), format, rect(box), brush,
+    target.DrawText(words.data(), static_cast<UINT32>(words.size()), format, to_d2d_rect(box), brush,
                     D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
@@ -62,8 +62,8 @@ void figures(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush
 }
 
 void frame(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRect& area) noexcept {
-    target.FillRectangle(rect(area), brushes.background.Get());
-    target.DrawRectangle(rect(area), brushes.axis.Get(), 1.0f);
+    target.FillRectangle(to_d2d_rect(area), brushes.background.Get());
+    target.DrawRectangle(to_d2d_rect(area), brushes.axis.Get(), 1.0f);
 }
 
 // The unit of the horizontal axis, in the corner left of its labels.
@@ -74,9 +74,15 @@ void unit_below(ID2D1RenderTarget& target, const PlotBrushes& brushes, const Plo
                     area.bottom + kPlotLabelHeight});
 }
 
+// The step between two ticks, for their labels' decimals.
+double step_of(const PlotAxis& axis) noexcept {
+    return axis.ticks.size() >= 2 ? axis.ticks[1].value - axis.ticks[0].value : 1.0;
+}
+
 // Grid lines and labels of a horizontal axis (ticks along X) under the area.
 void x_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
-            const LayoutRect& area, const PlotAxis& axis, double step, std::wstring_view unit) noexcept {
+            const LayoutRect& area, const PlotAxis& axis, std::wstring_view unit) noexcept {
+    const double step = step_of(axis);
     for (const TickMark& tick : axis.ticks) {
         target.DrawLine(D2D1::Point2F(tick.at, area.top), D2D1::Point2F(tick.at, area.bottom), brushes.grid.Get(), 1.0f);
         target.DrawLine(D2D1::Point2F(tick.at, area.bottom), D2D1::Point2F(tick.at, area.bottom + kTickLength),
@@ -89,7 +95,8 @@ void x_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
 }
 
 void y_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats,
-            const LayoutRect& area, const PlotAxis& axis, double step, std::wstring_view unit) noexcept {
+            const LayoutRect& area, const PlotAxis& axis, std::wstring_view unit) noexcept {
+    const double step = step_of(axis);
     for (const TickMark& tick : axis.ticks) {
         target.DrawLine(D2D1::Point2F(area.left, tick.at), D2D1::Point2F(area.right, tick.at), brushes.grid.Get(), 1.0f);
         target.DrawLine(D2D1::Point2F(area.left - kTickLength, tick.at), D2D1::Point2F(area.left, tick.at),
@@ -103,17 +110,12 @@ void y_axis(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
                     area.top - kPlotPadding + 2.0f});
 }
 
-// The step between two ticks, for their labels' decimals.
-double step_of(const PlotAxis& axis) noexcept {
-    return axis.ticks.size() >= 2 ? axis.ticks[1].value - axis.ticks[0].value : 1.0;
-}
-
 // The frame and two linear axes.
 void axes(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFormats& formats, const LayoutRect& area,
           const PlotAxis& x, std::wstring_view x_unit, const PlotAxis& y, std::wstring_view y_unit) noexcept {
     frame(target, brushes, area);
-    x_axis(target, brushes, formats, area, x, step_of(x), x_unit);
-    y_axis(target, brushes, formats, area, y, step_of(y), y_unit);
+    x_axis(target, brushes, formats, area, x, x_unit);
+    y_axis(target, brushes, formats, area, y, y_unit);
 }
 
 void marks(ID2D1RenderTarget& target, const PlotBrushes& brushes, const LayoutRect& area,
@@ -142,7 +144,7 @@ void legend(ID2D1RenderTarget& target, const PlotBrushes& brushes, const PlotFor
 void draw_time(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
                const PlotFormats& formats, const TimePlot& plot) noexcept {
     axes(target, brushes, formats, plot.area, plot.time_axis, L"ms", plot.count_axis, L"counts");
-    target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
+    target.PushAxisAlignedClip(to_d2d_rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
     marks(target, brushes, plot.area, plot.marks);
     polyline(target, factory, brushes.second_line.Get(), kLineWidth, plot.y_line);
     polyline(target, factory, brushes.first_line.Get(), kLineWidth, plot.x_line);
@@ -163,7 +165,7 @@ void marker_label(ID2D1RenderTarget& target, const PlotFormats& formats, ID2D1Br
 void draw_path(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
                const PlotFormats& formats, const PathPlot& plot) noexcept {
     axes(target, brushes, formats, plot.area, plot.x_axis, L"counts", plot.y_axis, L"counts");
-    target.PushAxisAlignedClip(rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
+    target.PushAxisAlignedClip(to_d2d_rect(plot.area), D2D1_ANTIALIAS_MODE_ALIASED);
     figures(target, factory, brushes.first_line.Get(), plot);
     for (const PlotMark& mark : plot.marks) {
         const D2D1_POINT_2F from = D2D1::Point2F(mark.where.left, mark.where.top);
@@ -193,10 +195,10 @@ void draw_intervals(ID2D1RenderTarget& target, const PlotBrushes& brushes, const
                         plot.area.bottom + kPlotLabelHeight});
     }
     unit_below(target, brushes, formats, plot.area, L"ms");
-    y_axis(target, brushes, formats, plot.area, plot.report_axis, step_of(plot.report_axis), L"reports");
+    y_axis(target, brushes, formats, plot.area, plot.report_axis, L"reports");
     marks(target, brushes, plot.area, plot.marks);
     for (const LayoutRect& bar : plot.bars) {
-        if (bar.bottom - bar.top > 0.0f) target.FillRectangle(rect(bar), brushes.bar.Get());
+        if (bar.bottom - bar.top > 0.0f) target.FillRectangle(to_d2d_rect(bar), brushes.bar.Get());
     }
     if (plot.median_at) {
         const float x = *plot.median_at;
@@ -222,24 +224,20 @@ constexpr BrushSpec kPlotBrushes[] = {
 
 struct FormatSpec {
     ComPtr<IDWriteTextFormat> PlotFormats::*member;
-    float size;
-    DWRITE_FONT_WEIGHT weight;
-    DWRITE_TEXT_ALIGNMENT alignment;
-    DWRITE_PARAGRAPH_ALIGNMENT paragraph;
-    DWRITE_WORD_WRAPPING wrapping;
+    TextStyle style;
 };
 
 constexpr FormatSpec kPlotFormats[] = {
-    {&PlotFormats::caption, 12.5f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
-     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP},
-    {&PlotFormats::tick, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&PlotFormats::tick_right, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&PlotFormats::label, 10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
-     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP},
-    {&PlotFormats::note, 13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
-     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_WRAP},
+    {&PlotFormats::caption, {12.5f, DWRITE_FONT_WEIGHT_SEMI_BOLD, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_WRAP}},
+    {&PlotFormats::tick, {10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&PlotFormats::tick_right, {10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_TRAILING,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&PlotFormats::label, {10.5f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_LEADING,
+     DWRITE_PARAGRAPH_ALIGNMENT_NEAR, DWRITE_WORD_WRAPPING_NO_WRAP}},
+    {&PlotFormats::note, {13.0f, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_TEXT_ALIGNMENT_CENTER,
+     DWRITE_PARAGRAPH_ALIGNMENT_CENTER, DWRITE_WORD_WRAPPING_WRAP}},
 };
 
 }  // namespace
@@ -255,13 +253,7 @@ HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noe
 
 HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexcept {
     for (const FormatSpec& spec : kPlotFormats) {
-        ComPtr<IDWriteTextFormat>& format = formats.*spec.member;
-        HRESULT hr = factory.CreateTextFormat(L"Segoe UI", nullptr, spec.weight, DWRITE_FONT_STYLE_NORMAL,
-                                              DWRITE_FONT_STRETCH_NORMAL, spec.size, L"en-us",
-                                              format.ReleaseAndGetAddressOf());
-        if (SUCCEEDED(hr)) hr = format->SetTextAlignment(spec.alignment);
-        if (SUCCEEDED(hr)) hr = format->SetParagraphAlignment(spec.paragraph);
-        if (SUCCEEDED(hr)) hr = format->SetWordWrapping(spec.wrapping);
+        const HRESULT hr = create_text_format(factory, spec.style, formats.*spec.member);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -282,7 +274,6 @@ std::size_t PlotScene::points_drawn() const noexcept {
 PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
                           float width, float height, float pixels_per_dip) noexcept {
     PlotScene scene;
-    scene.view = view;
     scene.caption = std::move(caption);
     scene.note = std::move(note);
     scene.width = width;

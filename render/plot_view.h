@@ -46,7 +46,6 @@ HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexc
 // One view of one pass, laid out for a size: a caption on top and, below it, the plot, or words
 // in its place (no trace to draw, or no room).
 struct PlotScene {
-    PlotView view = PlotView::counts_over_time;
     std::wstring caption;
     std::wstring note;  // shown where the plot would be when there is none
     float width = 0.0f;  // DIPs

@@ -3,13 +3,11 @@
 
 #include <wrl/client.h>
 
-#include <cmath>
-#include <memory>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "app/main_window_state.h"
+#include "app/window_dpi.h"
 #include "render/plot_picture.h"
 #include "render/plot_text.h"
 #include "render/plot_view.h"
@@ -50,11 +48,6 @@ struct PlotPane {
 
 PlotPane* pane_of(HWND pane) noexcept { return reinterpret_cast<PlotPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA)); }
 
-UINT dpi_of(HWND window) noexcept {
-    const UINT dpi = GetDpiForWindow(window);
-    return dpi != 0 ? dpi : 96;
-}
-
 const Pass* find_pass(const MainWindowState& state, std::uint32_t number) noexcept {
     for (const Pass& pass : listed_passes(state)) {
         if (pass.number == number) return &pass;
@@ -81,7 +74,7 @@ PlotSource source_of(const PlotPane& pane) noexcept {
 void make_scene(HWND hwnd, PlotPane& pane) noexcept {
     RECT client{};
     GetClientRect(hwnd, &client);
-    pane.dpi = dpi_of(hwnd);
+    pane.dpi = window_dpi(hwnd);
     pane.size = SIZE{client.right, client.bottom};
     pane.source = source_of(pane);
     const float dip = 96.0f / static_cast<float>(pane.dpi);
@@ -149,7 +142,7 @@ void paint(HWND hwnd, PlotPane& pane) noexcept {
     RECT client{};
     GetClientRect(hwnd, &client);
     if (!pane.scene_ready || client.right != pane.size.cx || client.bottom != pane.size.cy ||
-        dpi_of(hwnd) != pane.dpi) {
+        window_dpi(hwnd) != pane.dpi) {
         make_scene(hwnd, pane);
     }
     if (client.right > 0 && client.bottom > 0 && SUCCEEDED(ensure_target(pane)) &&

@@ -18,6 +18,7 @@
 #include "app/results/results_files.h"
 #include "app/results/results_layout.h"
 #include "app/main_window_state.h"
+#include "app/window_dpi.h"
 #include "core/pass_text.h"
 #include "render/page_layout.h"
 #include "render/plot_text.h"
@@ -47,11 +48,6 @@ MainWindowState* stored_state(HWND dialog) noexcept {
 }
 
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
-
-UINT dpi_of(HWND window) noexcept {
-    const UINT dpi = GetDpiForWindow(window);
-    return dpi != 0 ? dpi : 96;
-}
 
 void add_columns(HWND list, UINT dpi) noexcept {
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
@@ -83,7 +79,7 @@ std::optional<ScreenRect> values_on_screen(const MainWindowState& state) noexcep
     RECT client{};
     POINT origin{0, 0};
     if (!GetClientRect(state.hwnd, &client) || !ClientToScreen(state.hwnd, &origin)) return std::nullopt;
-    const float scale = static_cast<float>(dpi_of(state.hwnd)) / 96.0f;
+    const float scale = static_cast<float>(window_dpi(state.hwnd)) / 96.0f;
     const std::optional<PageLayout> page = compute_page_layout(static_cast<float>(client.right) / scale,
                                                                static_cast<float>(client.bottom) / scale,
                                                                state.key_badge_width);
@@ -189,7 +185,7 @@ POINT minimum_track_size(HWND dialog) noexcept {
     RECT frame = to_pixels(dialog, DluRect{0, 0, kResultsMinWidth, kResultsMinHeight});
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    AdjustWindowRectExForDpi(&frame, style, FALSE, ex_style, dpi_of(dialog));
+    AdjustWindowRectExForDpi(&frame, style, FALSE, ex_style, window_dpi(dialog));
     return POINT{frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -495,7 +491,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         set_window_theme(list, L"Explorer");
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        state->results_dpi = dpi_of(list);
+        state->results_dpi = window_dpi(list);
         add_columns(list, state->results_dpi);
         CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED, state->include_flagged ? BST_CHECKED : BST_UNCHECKED);
         const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
@@ -537,7 +533,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
             update_plot(dialog, *state);
             return TRUE;
         }
-        if (state != nullptr && header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
+        if (header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
             reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
             delete_selected(dialog, *state);
             return TRUE;

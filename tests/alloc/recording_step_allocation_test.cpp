@@ -2,6 +2,7 @@
 // works off a full stream of presses and samples.
 #include "core/recording.h"
 #include "support/counting_allocator.h"
+#include "support/stream_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,6 @@ TEST(RecordingStepAllocations, none_with_nothing_pending) {
     EXPECT_FALSE(any_dirty);
 }
 
-InputEntry sample(std::int64_t ticks, std::int64_t dx, std::int64_t dy) {
-    InputEntry e;
-    e.ticks = ticks;
-    e.dx = dx;
-    e.dy = dy;
-    e.records = 1;
-    return e;
-}
-
 TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     auto state = std::make_unique<RecordingState>();
     auto input = std::make_unique<InputHandoff>();
@@ -45,7 +37,7 @@ TEST(RecordingStepAllocations, none_while_movement_is_summed) {
     int dirty_steps = 0;
     const std::uint64_t count = thread_allocations_during([&] {
         for (int i = 0; i < 10000; ++i) {
-            input->stream.push_sample(sample(i, 3, -2));
+            test_support::push_motion(input->stream, 3, -2, i);
             dirty_steps += recording_step(*state, *input, kF1, count_sound) ? 1 : 0;
         }
     });
@@ -66,7 +58,7 @@ TEST(RecordingStepAllocations, none_while_a_full_stream_of_presses_and_samples_i
             input->stream.push_key(static_cast<std::int64_t>(i), KeyEvent{kF1, 0x3B, 0, 1});
             ++presses;
         } else {
-            input->stream.push_sample(sample(static_cast<std::int64_t>(i), 1, 1));
+            test_support::push_motion(input->stream, 1, 1, static_cast<std::int64_t>(i));
         }
     }
     g_sounds = 0;
@@ -89,8 +81,8 @@ TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored_with_th
             input->stream.push_key(now, KeyEvent{kF1, 0x3B, 1, 0});
             for (int s = 0; s < 40; ++s) {
                 now += 100'000;  // 10 ms
-                input->stream.push_sample(sample(now, 4, 1));
-                input->stream.push_sample(sample(now, 4, 1));
+                test_support::push_motion(input->stream, 4, 1, now);
+                test_support::push_motion(input->stream, 4, 1, now);
                 recording_step(*state, *input, kF1, nullptr, capture);
             }
             input->stream.push_key(now, KeyEvent{kF1, 0x3B, 0, 1});

@@ -30,6 +30,14 @@ std::string describe(const AccessibleAnnouncement& a) {
     return s;
 }
 
+void expect_events(const AccessibleAnnouncement& a, const std::vector<AccessibleEvent>& events) {
+    ASSERT_EQ(a.count, events.size()) << describe(a);
+    for (std::size_t e = 0; e < a.count; ++e) {
+        EXPECT_EQ(a.events[e].kind, events[e].kind) << e;
+        EXPECT_EQ(a.events[e].child, events[e].child) << e;
+    }
+}
+
 void run(const char* what, const std::vector<Step>& steps) {
     SCOPED_TRACE(what);
     AccessibleWatch watch;
@@ -43,11 +51,7 @@ void run(const char* what, const std::vector<Step>& steps) {
             s.mode == MeasureMode::calibration ? kCalibrationValues : kMeasurementValues;
         const AccessibleAnnouncement a =
             watch_accessible_changes(watch, s.recording, s.mode, values, {}, s.foreground);
-        ASSERT_EQ(a.count, s.events.size()) << describe(a);
-        for (std::size_t e = 0; e < a.count; ++e) {
-            EXPECT_EQ(a.events[e].kind, s.events[e].kind) << e;
-            EXPECT_EQ(a.events[e].child, s.events[e].child) << e;
-        }
+        expect_events(a, s.events);
         EXPECT_EQ(watch.focus_child, s.focus_after);
     }
 }
@@ -134,11 +138,7 @@ TEST(AccessibleEvents, a_stop_names_the_summary_line_and_reorders_when_it_is_new
             look.mode == MeasureMode::calibration ? kCalibrationValues : kMeasurementValues;
         const AccessibleAnnouncement a =
             watch_accessible_changes(watch, look.recording, look.mode, values, look.summary, look.foreground);
-        ASSERT_EQ(a.count, look.events.size()) << describe(a);
-        for (std::size_t e = 0; e < a.count; ++e) {
-            EXPECT_EQ(a.events[e].kind, look.events[e].kind) << e;
-            EXPECT_EQ(a.events[e].child, look.events[e].child) << e;
-        }
+        expect_events(a, look.events);
     }
 }
 

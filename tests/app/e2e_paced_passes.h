@@ -25,10 +25,6 @@ inline constexpr DWORD kStepTimeoutMs = 10000;
 // loaded machine) stays well under the spike factor.
 inline constexpr char kPace[] = "0.008";
 
-inline constexpr char kRawConfig[] =
-    "reference_dpi = 800\r\nunit = raw\r\ncalibration_distance_cm = 10\r\nmode = measurement\r\n"
-    "recording_key = 0x70\r\n";
-
 // A chain of paced relative moves for one xdotool process, and where it ends.
 struct Stroke {
     std::string chain;
@@ -54,7 +50,7 @@ protected:
         EndToEnd::SetUp();
         ASSERT_TRUE(apartment_.joined());
         ASSERT_TRUE(listener_.listening());
-        write_config(kRawConfig);
+        write_config(kRawCountsConfig);
         app_.emplace();
         hwnd_ = app_->wait_until_shown();
         ASSERT_NE(hwnd_, nullptr);
@@ -67,10 +63,7 @@ protected:
         ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == front_->get(); }, kStepTimeoutMs));
     }
 
-    bool shows_recording(bool on) const {
-        const std::wstring wanted = on ? L"Recording ON" : L"Recording OFF";
-        return pump_until([&] { return name_of(*program_.Get(), 1) == wanted; }, kStepTimeoutMs);
-    }
+    bool shows_recording(bool on) const { return badge_reads(*program_.Get(), on, kStepTimeoutMs); }
 
     // From `start`, the start press, the stroke, the stop press; what the listener heard between.
     ListenerStretch record(POINT start, const Stroke& stroke) {

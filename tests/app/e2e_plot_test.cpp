@@ -21,18 +21,11 @@ namespace {
 
 constexpr int kVerdictColumn = 11;
 
-bool starts_with(const std::wstring& text, const std::wstring& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool ends_with(const std::wstring& text, const std::wstring& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The plot's name once it starts with `prefix` (the last one read if it never does).
+// The plot's name once it starts with `prefix`; a failure when it never does.
 std::wstring name_starting(IAccessible& plot, const std::wstring& prefix) {
     std::wstring name;
-    pump_until([&] { return starts_with(name = name_of(plot, CHILDID_SELF), prefix); }, kStepTimeoutMs);
+    EXPECT_TRUE(pump_until([&] { return (name = name_of(plot, CHILDID_SELF)).starts_with(prefix); }, kStepTimeoutMs))
+        << narrow(name) << " never began " << narrow(prefix);
     return name;
 }
 
@@ -121,7 +114,7 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     const std::wstring newest = name_starting(
         *plot.Get(), L"Counts over time of pass 2: X " + std::to_wstring(bent.totals.dx) + L", Y " +
                          std::to_wstring(bent.totals.dy) + L" counts in ");
-    EXPECT_TRUE(ends_with(newest, L" s, " + list.cell(0, kVerdictColumn))) << narrow(newest);
+    EXPECT_TRUE(newest.ends_with(L" s, " + list.cell(0, kVerdictColumn))) << narrow(newest);
 
     // The older pass chosen, then the other views.
     ASSERT_TRUE(list.select_only(1));
@@ -129,10 +122,9 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     click_tab(tabs, 1);
     const std::wstring path =
         name_starting(*plot.Get(), L"Path of pass 1: " + std::to_wstring(held.totals.dx) + L" counts right, ");
-    EXPECT_TRUE(ends_with(path, L"from the line at most, " + list.cell(1, kVerdictColumn))) << narrow(path);
+    EXPECT_TRUE(path.ends_with(L"from the line at most, " + list.cell(1, kVerdictColumn))) << narrow(path);
     click_tab(tabs, 2);
-    const std::wstring intervals = name_starting(*plot.Get(), L"Intervals of pass 1: median ");
-    EXPECT_TRUE(starts_with(intervals, L"Intervals of pass 1: median ")) << narrow(intervals);
+    name_starting(*plot.Get(), L"Intervals of pass 1: median ");
 
     // The keyboard turns the views round from any control, the list included.
     const std::optional<RECT> row = list.item_on_screen(1);
@@ -142,12 +134,10 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     EXPECT_TRUE(pump_until([&] { return focus_of(dialog) == GetDlgItem(dialog, IDC_RESULTS_LIST); }, kStepTimeoutMs));
     ASSERT_TRUE(xdotool("key ctrl+Tab"));
     EXPECT_TRUE(pump_until([&] { return tabs.selected() == 0; }, kStepTimeoutMs)) << "from the last view to the first";
-    const std::wstring first = L"Counts over time of pass 1: ";
-    EXPECT_TRUE(starts_with(name_starting(*plot.Get(), first), first));
+    name_starting(*plot.Get(), L"Counts over time of pass 1: ");
     ASSERT_TRUE(xdotool("key ctrl+shift+Tab"));
     EXPECT_TRUE(pump_until([&] { return tabs.selected() == 2; }, kStepTimeoutMs));
-    const std::wstring last = L"Intervals of pass 1: ";
-    EXPECT_TRUE(starts_with(name_starting(*plot.Get(), last), last));
+    name_starting(*plot.Get(), L"Intervals of pass 1: ");
 
     // Its trace: every sample of the pass, as the listener heard it.
     const TraceFile trace = parse_trace(save_through(dialog, IDC_RESULTS_EXPORT_TRACE, L"vantrel-e2e-trace.csv"));

@@ -5,27 +5,21 @@
 // the same reports, the common rate must be named when that listener found the paced one, and
 // the device is Wine's mouse by name. The machine may be loaded, so the paced figure is only a
 // guide: the listener is the reference.
-#include "app/e2e_support.h"
+#include "app/e2e_paced_passes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 
-#include "app/e2e_raw_listener.h"
 #include "app/e2e_remote_list.h"
-#include "app/e2e_screen_reader.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
 #include "support/files.h"
-#include "support/front_window.h"
 
 namespace vantrel::e2e {
 namespace {
 
-using test_support::pump_until;
-
-constexpr DWORD kStepTimeoutMs = 10000;
 constexpr int kRateColumn = 8;
 constexpr int kDeviceColumn = 9;
 // The program stamps a report with the read that took it, not with its arrival: it reads about
@@ -88,49 +82,27 @@ struct Recorded {
     ListenerStretch heard;
 };
 
-TEST_F(EndToEnd, paced_passes_report_the_listeners_rate_and_interval_and_name_the_device) {
-    write_config(kRawCountsConfig);
-    Vantrel app;
-    const HWND hwnd = app.wait_until_shown();
-    ASSERT_NE(hwnd, nullptr);
-    const ClientApartment apartment;
-    ASSERT_TRUE(apartment.joined());
-    const Microsoft::WRL::ComPtr<IAccessible> program = client_object(hwnd);
-    ASSERT_NE(program, nullptr);
-    const IndependentListener listener;
-    ASSERT_TRUE(listener.listening());
-
-    // A game's stand-in in front, under the pointer: the program records in the background.
-    const test_support::FrontWindow game(L"VantrelPacedGameStandIn",
-                                         RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                                         static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.get(); }, kStepTimeoutMs));
-
+// The passes are recorded with a game's stand-in in front, under the pointer: the program
+// records in the background.
+TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name_the_device) {
     std::vector<Recorded> recorded;
     for (const PacedRun& run : kRuns) {
         SCOPED_TRACE(run.hertz);
-        ASSERT_TRUE(park_pointer(100, 500));
-        const int presses = listener.presses();
-        ASSERT_TRUE(xdotool("key F1"));
-        ASSERT_TRUE(badge_reads(*program.Get(), true, kStepTimeoutMs));
-        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 1; }, kStepTimeoutMs));
-        // Pumped meanwhile by run_host: this thread hands the motion over to Wine's raw input.
         const std::string report = artifacts_folder() + "/paced-" + std::to_string(run.hertz) + ".txt";
-        ASSERT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
-                                           std::to_string(run.hertz) + " --count " + std::to_string(run.count) +
-                                           " " + run.steps + " > " + report));
-        ASSERT_TRUE(xdotool("key F1"));
-        ASSERT_TRUE(pump_until([&] { return listener.presses() == presses + 2; }, kStepTimeoutMs));
-        ASSERT_TRUE(badge_reads(*program.Get(), false, kStepTimeoutMs));
-        recorded.push_back(Recorded{run, test_support::read_file(wine_path(report)).value_or(""),
-                                    listener.after(presses + 1)});
+        // Pumped meanwhile by run_host: this thread hands the motion over to Wine's raw input.
+        const ListenerStretch heard = record_moved({100, 500}, [&] {
+            EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
+                                               std::to_string(run.hertz) + " --count " + std::to_string(run.count) +
+                                               " " + run.steps + " > " + report));
+        });
+        ASSERT_FALSE(HasFailure());
+        recorded.push_back(Recorded{run, test_support::read_file(wine_path(report)).value_or(""), heard});
     }
-    EXPECT_EQ(listener.failed_reads(), 0);
 
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
-    ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
-    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app_->id());
     ASSERT_TRUE(list.valid());
     ASSERT_EQ(list.count(), static_cast<int>(recorded.size()));
     click(dialog, IDC_RESULTS_COPY);
@@ -183,8 +155,7 @@ TEST_F(EndToEnd, paced_passes_report_the_listeners_rate_and_interval_and_name_th
         }
     }
 
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(app.wait_for_exit(), 0u);
+    close_program();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "app/e2e_support.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/files.h"
 
 namespace vantrel::e2e {
 
@@ -36,10 +36,8 @@ inline void save_as(const std::wstring& target) {
     ASSERT_TRUE(xdotool("key Return"));
 }
 
-inline std::string read_file(const std::wstring& path) {
-    std::ifstream file(narrow(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+// Empty while the file is not there.
+inline std::string read_file(const std::wstring& path) { return test_support::read_file(path).value_or(std::string()); }
 
 inline std::wstring temp_file(const wchar_t* name) {
     wchar_t temp[MAX_PATH] = {};

@@ -74,11 +74,11 @@ TEST(MainWindowState, the_summary_line_explains_a_recording_of_absolute_input_al
     const std::wstring passes_summary(state->summary.view());
     EXPECT_EQ(passes_summary.rfind(L"1 pass", 0), 0u) << std::string(passes_summary.begin(), passes_summary.end());
 
-    recording->stopped_on_absolute_input = true;
+    recording->absolute_seen = true;  // a stopped recording that saw only absolute input
     refresh_pass_summary(*state);
     EXPECT_EQ(state->summary.view(), absolute_input_summary().view());
 
-    recording->stopped_on_absolute_input = false;
+    recording->absolute_seen = false;
     refresh_pass_summary(*state);
     EXPECT_EQ(std::wstring(state->summary.view()), passes_summary);
 }

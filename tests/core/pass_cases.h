@@ -1,9 +1,14 @@
-// Passes built by hand for the statistics and text tests.
+// Passes built by hand for the statistics and text tests, and the texts they give.
 #pragma once
 
-#include <cmath>
-#include <numbers>
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <string>
+
+#include "core/measurement_math.h"
 #include "core/passes.h"
 
 namespace vantrel::test {
@@ -20,6 +25,14 @@ inline Pass calibration_pass(double dpi, double direction = 0.0) {
     p.total_y = -p.length * std::sin(radians);
     p.direction_degrees = direction;
     return p;
+}
+
+// The text, once it is checked to end within its capacity.
+template <std::size_t Capacity>
+std::wstring text_of(const FixedText<Capacity>& t) {
+    EXPECT_LT(t.length, Capacity);
+    EXPECT_EQ(t.text[t.length], L'\0');
+    return std::wstring(t.view());
 }
 
 }  // namespace vantrel::test

@@ -15,14 +15,8 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kTicksPerMs = kTicksPerSecond / 1000;
 
-template <std::size_t Capacity>
-std::wstring text_of(const FixedText<Capacity>& t) {
-    EXPECT_LT(t.length, Capacity);
-    EXPECT_EQ(t.text[t.length], L'\0');
-    return std::wstring(t.view());
-}
-
 using test::calibration_pass;
+using test::text_of;
 
 Pass measurement_pass(double x, double y) {
     Pass p;
@@ -256,7 +250,7 @@ TEST(PassText, rate_cell_names_a_common_rate_only_within_fifteen_per_cent) {
         Pass p = measurement_pass(100, 0);
         p.report_count = 500;
         p.rate = ReportRate{c.hertz, c.hertz == 5 ? 5.1 : 0.5, nearest_common_rate(c.hertz)};
-        EXPECT_EQ(named_common_rate(c.hertz), c.named) << c.name;
+        EXPECT_EQ(named_common_rate(*p.rate), c.named) << c.name;
         EXPECT_EQ(text_of(format_rate_cell(p)), c.text) << c.name;
         EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).rate), c.text) << c.name;
     }

@@ -95,7 +95,7 @@ TEST_F(RecordingStep, an_empty_stream_changes_nothing_and_only_movement_while_re
     EXPECT_FALSE(step()) << "recording without movement needs no frame";
     EXPECT_TRUE(state->recording);
 
-    sample(0, 0, 0);  // a read of absolute records only: nothing moved
+    sample(0, 0, 0);  // a read that moved nothing
     EXPECT_FALSE(step());
     sample(2, 0);
     EXPECT_TRUE(step());
@@ -390,7 +390,7 @@ TEST_F(PassCaptureStep, a_start_forgets_the_reads_of_the_recording_before) {
 
 TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_no_trace) {
     press_at(1);
-    sample_at(2, 0, 0, 0);  // absolute records only
+    sample_at(2, 0, 0, 0);  // a read that moved nothing
     press_at(3);
     step_in();
     EXPECT_EQ(store->size(), 0u);
@@ -498,7 +498,7 @@ TEST_F(PassCaptureStep, a_pass_knows_its_devices_its_absolute_input_and_whether_
         EXPECT_EQ(only_device(pass).has_value(), !c.mixed);
         EXPECT_EQ(pass.absolute_ignored, c.absolute);
         EXPECT_EQ(pass.background, c.background);
-        EXPECT_FALSE(state->stopped_on_absolute_input);
+        EXPECT_FALSE(stopped_on_absolute_input(*state));
     }
 }
 
@@ -511,13 +511,13 @@ TEST_F(PassCaptureStep, absolute_input_alone_leaves_no_pass_and_says_so_until_th
     press_at(2 * kMillisecond);
     step_in();
     EXPECT_EQ(store->size(), 0u);
-    EXPECT_TRUE(state->stopped_on_absolute_input);
+    EXPECT_TRUE(stopped_on_absolute_input(*state));
     press_at(3 * kMillisecond);
     step_in();
-    EXPECT_FALSE(state->stopped_on_absolute_input) << "a new recording clears it";
+    EXPECT_FALSE(stopped_on_absolute_input(*state)) << "a new recording clears it";
     press_at(4 * kMillisecond);
     step_in();
-    EXPECT_FALSE(state->stopped_on_absolute_input) << "a recording with nothing at all is not absolute input";
+    EXPECT_FALSE(stopped_on_absolute_input(*state)) << "a recording with nothing at all is not absolute input";
 }
 
 TEST_F(PassCaptureStep, the_interval_figures_come_from_the_kept_trace) {

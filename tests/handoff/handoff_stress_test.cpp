@@ -1,6 +1,7 @@
 // Two threads at full speed through the hand-off: nothing lost, duplicated, reordered or torn.
 #include "core/recording.h"
 #include "handoff/input_stream.h"
+#include "support/stream_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -145,12 +146,8 @@ TEST(HandoffStress, stream_and_step_count_exactly_what_lies_between_the_presses)
                 stream.push_key(ticks, KeyEvent{kKey, 0x3B, 0, 1});
                 stream.push_key(ticks, KeyEvent{kKey, 0x3B, 1, 0});
             }
-            InputEntry sample;
-            sample.ticks = ticks;
-            sample.dx = dx_of(i);
-            sample.dy = dy_of(i);
-            sample.records = 1;
-            stream.push_sample(sample);
+            test_support::push_motion(stream, static_cast<std::int32_t>(dx_of(i)), static_cast<std::int32_t>(dy_of(i)),
+                                      ticks);
         }
         while (stream.backlog_size() != 0) {
             stream.flush();

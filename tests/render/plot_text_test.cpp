@@ -11,12 +11,7 @@
 namespace vantrel {
 namespace {
 
-template <std::size_t Capacity>
-std::wstring text_of(const FixedText<Capacity>& t) {
-    EXPECT_LT(t.length, Capacity);
-    EXPECT_EQ(t.text[t.length], L'\0');
-    return std::wstring(t.view());
-}
+using test::text_of;
 
 // Recorded at 254 DPI, where 100 counts are 1 cm; the views are asked at 800 DPI, which a pass
 // with its own DPI does not use. 3012 right and 4 up (screen y grows downwards).
