@@ -13,7 +13,6 @@
 #include "app/e2e_raw_listener.h"
 #include "app/e2e_remote_list.h"
 #include "app/e2e_screen_reader.h"
-#include "app/settings_model.h"
 #include "resources/resource.h"
 #include "support/front_window.h"
 #include "support/handles.h"
@@ -68,8 +67,7 @@ void expect_shown(const ProgramView& view, const Totals& seen) {
 
 // One pass per try, newest first in the Results list, each with the listener's totals.
 void expect_passes(HWND hwnd, DWORD process_id, const std::vector<Totals>& tries) {
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-    const HWND dialog = find_top_level(process_id, L"#32770", L"Vantrel Results", hwnd);
+    const HWND dialog = open_results(process_id, hwnd);
     ASSERT_NE(dialog, nullptr) << describe_windows(process_id);
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), process_id);
     ASSERT_TRUE(list.valid());

@@ -12,7 +12,6 @@
 #include "app/e2e_remote_list.h"
 #include "app/e2e_save_dialog.h"
 #include "app/e2e_screen_reader.h"
-#include "app/settings_model.h"
 #include "resources/resource.h"
 
 namespace vantrel::e2e {
@@ -23,7 +22,6 @@ constexpr int kCopy = IDC_RESULTS_COPY;
 constexpr int kExport = IDC_RESULTS_EXPORT;
 constexpr int kDelete = IDC_RESULTS_DELETE;
 constexpr int kClear = IDC_RESULTS_CLEAR;
-constexpr WORD kResultsCommand = CMD_RESULTS;
 
 // True once the badge shows the recording as on (or off), read from the screen.
 bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
@@ -208,8 +206,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
     EXPECT_GE(ink->last, told->left + told->width - 6);
     EXPECT_GT(ink->columns, told->width / 2) << "a line of text, not a mark";
 
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kResultsCommand, 0), 0);
-    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
+    const HWND dialog = open_results(app.id(), hwnd);
     ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
     // Beside the main window, or where it covers least of it: never over the badge or the values.
     const std::optional<ClientGeometry> g = client_geometry(hwnd);
@@ -311,8 +308,7 @@ TEST_F(EndToEnd, enter_in_the_list_keeps_the_results_and_removals_ask_first) {
     ASSERT_NE(hwnd, nullptr);
     for (int i = 0; i < 3; ++i) record(hwnd, repeat("mousemove_relative -- 20 0", 2));
 
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kResultsCommand, 0), 0);
-    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
+    const HWND dialog = open_results(app.id(), hwnd);
     ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
     const RemoteList list(GetDlgItem(dialog, kList), app.id());
     ASSERT_TRUE(list.valid());
@@ -402,8 +398,7 @@ TEST_F(EndToEnd, the_main_window_draws_while_the_save_dialog_or_an_export_error_
     const HWND hwnd = app.wait_until_shown();
     ASSERT_NE(hwnd, nullptr);
     record(hwnd, repeat("mousemove_relative -- 30 0", 2));
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kResultsCommand, 0), 0);
-    const HWND dialog = find_top_level(app.id(), L"#32770", L"Vantrel Results", hwnd);
+    const HWND dialog = open_results(app.id(), hwnd);
     ASSERT_NE(dialog, nullptr) << describe_windows(app.id());
     move_to_corner(dialog);
 

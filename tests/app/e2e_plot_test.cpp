@@ -13,7 +13,6 @@
 
 #include "app/e2e_remote_list.h"
 #include "app/e2e_save_dialog.h"
-#include "app/settings_model.h"
 #include "resources/resource.h"
 
 namespace vantrel::e2e {
@@ -97,8 +96,7 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     const ListenerStretch bent = record({200, 300}, Stroke{}.then(30, 10, 0).then(30, 0, 10));
     ASSERT_FALSE(HasFailure());
 
-    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    const HWND dialog = open_results(app_->id(), hwnd_);
     ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app_->id());
     const RemoteTabs tabs(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), app_->id());
@@ -202,8 +200,7 @@ TEST_F(Plots, DISABLED_pictures_for_the_docs) {
     record_moved({100, 500}, paced("--count 1000 --pause-after 500 --pause-ms 200 " + swipe));
     ASSERT_FALSE(HasFailure());
 
-    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    const HWND dialog = open_results(app_->id(), hwnd_);
     ASSERT_NE(dialog, nullptr);
     const RemoteTabs tabs(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), app_->id());
     ASSERT_TRUE(tabs.valid());

@@ -13,7 +13,6 @@
 #include <cwchar>
 
 #include "app/e2e_remote_list.h"
-#include "app/settings_model.h"
 #include "resources/resource.h"
 #include "support/files.h"
 
@@ -99,8 +98,7 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
         recorded.push_back(Recorded{run, test_support::read_file(wine_path(report)).value_or(""), heard});
     }
 
-    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-    const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+    const HWND dialog = open_results(app_->id(), hwnd_);
     ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app_->id());
     ASSERT_TRUE(list.valid());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/settings_model.h"
 #include "support/files.h"
 #include "support/handles.h"
 
@@ -90,6 +91,11 @@ HWND find_top_level(DWORD process_id, const wchar_t* class_name, const wchar_t* 
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND open_results(DWORD process_id, HWND main_window) {
+    SendMessageW(main_window, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
+    return find_top_level(process_id, L"#32770", L"Vantrel Results", main_window);
 }
 
 std::string describe_windows(DWORD process_id) {

@@ -64,6 +64,9 @@ protected:
 
 // The first top-level window of the process with that class, title and owner (null: any).
 HWND find_top_level(DWORD process_id, const wchar_t* class_name, const wchar_t* title, HWND owner = nullptr);
+// Opens the Results window from the main window's menu command; the window once it shows (null
+// if it never does).
+HWND open_results(DWORD process_id, HWND main_window);
 // Class and title of each top-level window of the process, for failure messages.
 std::string describe_windows(DWORD process_id);
 int count_top_level(DWORD process_id, const wchar_t* title);

@@ -15,7 +15,6 @@
 
 #include "app/e2e_paced_passes.h"
 #include "app/e2e_remote_list.h"
-#include "app/settings_model.h"
 #include "resources/resource.h"
 
 namespace vantrel::e2e {
@@ -82,8 +81,7 @@ protected:
     // Each pass, oldest first, is a row of the Results list (newest first) with the listener's
     // movement and, where one is due, its verdict.
     void expect_results(const std::vector<Pass>& passes) {
-        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
-        const HWND dialog = find_top_level(app_->id(), L"#32770", L"Vantrel Results", hwnd_);
+        const HWND dialog = open_results(app_->id(), hwnd_);
         ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
         const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app_->id());
         ASSERT_TRUE(list.valid());
