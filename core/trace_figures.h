@@ -9,7 +9,7 @@
 
 namespace vantrel {
 
-// Per-report intervals: a sample's time since the previous sample with movement, shared out
+// Per-report intervals: a sample's time since the previous sample with records, shared out
 // over its records. Weighted by records, so a read of eight reports counts eight times.
 struct IntervalFigures {
     double median_ms = 0.0;
