@@ -17,6 +17,7 @@ std::wstring_view pass_flag_name(PassFlag flag) noexcept {
     case kFlagSaturated: return L"Saturated";
     case kFlagSpike: return L"Spike";
     case kFlagMixedDevices: return L"Mixed devices";
+    case kFlagKeysLost: return L"Keys lost";
     }
     return L"";
 }

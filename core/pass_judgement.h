@@ -18,9 +18,10 @@ enum PassFlag : std::uint8_t {
     kFlagSaturated = 0x08,
     kFlagSpike = 0x10,
     kFlagMixedDevices = 0x20,
+    kFlagKeysLost = 0x40,
 };
 
-inline constexpr std::uint8_t kAllPassFlags = 0x3F;
+inline constexpr std::uint8_t kAllPassFlags = 0x7F;
 
 // "Not straight", "Paused", ... for one flag.
 std::wstring_view pass_flag_name(PassFlag flag) noexcept;

@@ -233,10 +233,10 @@ PassText format_rate_cell(const Pass& pass) noexcept {
 
 VerdictText format_verdict(const Pass& pass) noexcept {
     WideBuilder<VerdictText::kCapacity> out;
-    const std::uint8_t flags = pass.judgement.flags | (mixed_devices(pass) ? kFlagMixedDevices : 0);
+    const std::uint8_t flags = pass_flags(pass);
     if (flags == 0) return pass.judgement.judged ? out.add("Clean").result() : VerdictText{};
     bool first = true;
-    for (std::uint8_t bit = 1; bit <= kFlagMixedDevices; bit = static_cast<std::uint8_t>(bit << 1)) {
+    for (std::uint8_t bit = 1; bit != 0 && bit <= kAllPassFlags; bit = static_cast<std::uint8_t>(bit << 1)) {
         if ((flags & bit) == 0) continue;
         if (!first) out.add(", ");
         first = false;

@@ -102,7 +102,14 @@ std::optional<std::uint8_t> only_device(const Pass& pass) noexcept {
     return static_cast<std::uint8_t>(std::countr_zero(pass.devices));
 }
 
-bool flagged(const Pass& pass) noexcept { return pass.judgement.flags != 0 || mixed_devices(pass); }
+std::uint8_t pass_flags(const Pass& pass) noexcept {
+    std::uint8_t flags = pass.judgement.flags;
+    if (mixed_devices(pass)) flags |= kFlagMixedDevices;
+    if (pass.keys_lost) flags |= kFlagKeysLost;
+    return flags;
+}
+
+bool flagged(const Pass& pass) noexcept { return pass_flags(pass) != 0; }
 
 std::int32_t recorded_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
     return pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi;

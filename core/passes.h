@@ -35,11 +35,12 @@ struct Pass {
     std::uint16_t devices = 0;        // bit i: the device of index i moved during the pass
     bool absolute_ignored = false;    // absolute records came too, and were not counted
     bool background = false;          // the window was not in front at some step of the pass
+    bool keys_lost = false;           // a key change was dropped: its start or stop may be wrong
     std::optional<IntervalFigures> intervals;  // from the kept trace
     PassJudgement judgement;                   // from the kept trace, and its devices
 };
 
-// Not clean: some fault was found in its trace, or more than one device moved.
+// Not clean: some fault was found in its trace, more than one device moved, or keys were lost.
 bool flagged(const Pass& pass) noexcept;
 
 // The reference DPI the pass was recorded with; the current one for a pass that has none.
@@ -54,6 +55,8 @@ double metres_per_second(double counts_per_second, double dpi) noexcept;
 
 // More than one device moved during the pass: its figures mix two sensors.
 bool mixed_devices(const Pass& pass) noexcept;
+// Every PassFlag that applies: those of its trace and those of its recording.
+std::uint8_t pass_flags(const Pass& pass) noexcept;
 // The device index of a pass that only one device moved.
 std::optional<std::uint8_t> only_device(const Pass& pass) noexcept;
 

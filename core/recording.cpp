@@ -39,6 +39,8 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.devices = 0;
     state.absolute_seen = false;
     state.background = !capture.foreground;
+    state.keys_lost = state.keys_lost_pending;
+    state.keys_lost_pending = false;
     if (capture.store != nullptr) capture.store->open_trace();
 }
 
@@ -55,6 +57,7 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
     pass->devices = state.devices;
     pass->absolute_ignored = state.absolute_seen;
     pass->background = state.background;
+    pass->keys_lost = state.keys_lost;
     capture.store->add(*pass, capture.ticks_per_second);
     ++state.passes_added;
 }
@@ -65,7 +68,12 @@ void count_sample(RecordingState& state, const InputEntry& sample, const PassCap
     state.total_y += static_cast<double>(sample.dy);
     const bool moved = sample.dx != 0 || sample.dy != 0;
     outcome.moved = outcome.moved || moved;
-    if (moved) state.devices = static_cast<std::uint16_t>(state.devices | (1u << sample.device));
+    if (moved) {
+        state.devices = static_cast<std::uint16_t>(state.devices | (1u << sample.device));
+        if ((sample.flags & kSampleMixedDevices) != 0) {
+            state.devices = static_cast<std::uint16_t>(state.devices | (1u << sample.other_device));
+        }
+    }
     if ((sample.flags & kSampleAbsolute) != 0) state.absolute_seen = true;
     if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
     if (capture.store != nullptr) {
@@ -91,18 +99,27 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
     input.stream.drain([&](const InputEntry& entry) noexcept {
         if (entry.kind == InputKind::key) {
             ++state.keys_applied;
-            if (entry.key.down == 0 || !matches_recording_key(recording_key, entry.key.vkey)) return;
             // Every press toggles, even two in one step, so each press is heard.
-            if (!state.recording) {
-                start_recording(state, entry.ticks, capture);
-                if (play != nullptr) play(kStartSound);
-            } else {
-                stop_recording(state, entry.ticks, capture);
-                if (play != nullptr) play(kStopSound);
+            if (entry.key.down != 0 && matches_recording_key(recording_key, entry.key.vkey)) {
+                if (!state.recording) {
+                    start_recording(state, entry.ticks, capture);
+                    if (play != nullptr) play(kStartSound);
+                } else {
+                    stop_recording(state, entry.ticks, capture);
+                    if (play != nullptr) play(kStopSound);
+                }
+                outcome.toggled = true;
             }
-            outcome.toggled = true;
         } else if (state.recording) {
             count_sample(state, entry, capture, outcome);
+        }
+        // The dropped change came after this entry, so after a toggle it belongs to the new state.
+        if ((entry.flags & kEntryKeysLost) != 0) {
+            if (state.recording) {
+                state.keys_lost = true;
+            } else {
+                state.keys_lost_pending = true;
+            }
         }
     });
     const std::uint64_t applied = (state.keys_applied << 1) | (state.recording ? 1u : 0u);

@@ -30,6 +30,10 @@ struct RecordingState {
     std::uint16_t devices = 0;  // bit i: the device of index i moved
     bool absolute_seen = false;
     bool background = false;  // the window was not in front at some step
+    // A key change was dropped during this recording, or since the last one stopped (then it
+    // counts against the next): its start or stop may be wrong.
+    bool keys_lost = false;
+    bool keys_lost_pending = false;
     std::uint64_t passes_added = 0;  // grows by one with every pass handed to a store
     std::uint64_t keys_applied = 0;  // key entries taken from the stream
 };

@@ -86,7 +86,11 @@ void append_sample_row(std::string& out, const Pass& pass, const TraceSample& sa
         out.push_back(',');
     }
     // An index the labels do not cover names no device, as in the Device cell of a pass.
-    if (sample.device < names.size()) out.append(names[sample.device]);
+    if ((sample.flags & kSampleMixedDevices) != 0) {
+        out.append("Mixed devices");
+    } else if (sample.device < names.size()) {
+        out.append(names[sample.device]);
+    }
     out.push_back(',');
     out.append(flag_bit(sample.flags, kSampleFolded));
     out.push_back(',');

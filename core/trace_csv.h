@@ -17,7 +17,8 @@ namespace vantrel {
 // Time is ms since the read that found the pass's start press, three decimals, rounded half away
 // from zero from the exact tick count (empty without a positive frequency); dx and dy are raw
 // counts as recorded (screen y grows downwards); Device is the name `labels` gives the sample's
-// device index; Folded and Absolute are 0 or 1. CR LF, ASCII with any other character as '?',
+// device index ("Mixed devices" for a read that a stall folded together with another device's);
+// Folded and Absolute are 0 or 1. CR LF, ASCII with any other character as '?',
 // fields quoted where they must be (RFC 4180). A pass whose trace was dropped or never kept adds
 // no row; a cut trace adds the part that was kept. Nothing when memory runs out.
 std::optional<std::string> format_trace_csv(std::span<const Pass> passes, const PassStore& store,

@@ -157,21 +157,25 @@ TEST(PassText, the_verdict_is_clean_or_every_reason_in_order) {
         bool judged;
         std::uint8_t flags;
         std::uint16_t devices;
+        bool keys_lost;
         std::wstring verdict;
     };
     const Case cases[] = {
-        {true, 0, 0b1, L"Clean"},
-        {false, 0, 0b1, L""},
-        {false, 0, 0b11, L"Mixed devices"},
-        {true, kFlagSpike | kFlagNotStraight, 0b1, L"Not straight, Spike"},
-        {true, kFlagPaused | kFlagReversed | kFlagSaturated, 0b101, L"Paused, Reversed, Saturated, Mixed devices"},
-        {true, kAllPassFlags, 0b1, L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices"},
+        {true, 0, 0b1, false, L"Clean"},
+        {false, 0, 0b1, false, L""},
+        {false, 0, 0b11, false, L"Mixed devices"},
+        {true, 0, 0b1, true, L"Keys lost"},
+        {true, kFlagSpike | kFlagNotStraight, 0b1, false, L"Not straight, Spike"},
+        {true, kFlagPaused | kFlagReversed | kFlagSaturated, 0b101, true,
+         L"Paused, Reversed, Saturated, Mixed devices, Keys lost"},
+        {true, kAllPassFlags, 0b1, false, L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices, Keys lost"},
     };
     for (const Case& c : cases) {
         Pass p;
         p.judgement.judged = c.judged;
         p.judgement.flags = c.flags;
         p.devices = c.devices;
+        p.keys_lost = c.keys_lost;
         EXPECT_EQ(text_of(format_verdict(p)), c.verdict);
     }
 }

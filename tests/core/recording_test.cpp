@@ -502,6 +502,81 @@ TEST_F(PassCaptureStep, a_pass_knows_its_devices_its_absolute_input_and_whether_
     }
 }
 
+TEST_F(PassCaptureStep, a_pass_that_starts_and_stops_within_one_step_behind_another_window_ran_in_the_background) {
+    press_at(0);
+    sample_at(kMillisecond, 40, 0, 1);
+    press_at(2 * kMillisecond);
+    recording_step(*state, *input, kF1, nullptr,
+                   PassCapture{store.get(), MeasureMode::measurement, 0, kTicksPerSecond, 800, false});
+    ASSERT_EQ(store->size(), 1u);
+    EXPECT_TRUE(store->newest(0).background) << "the start itself was made behind";
+}
+
+// A stall long enough to fill the ring and the backlog: the listener drops a key change, and a
+// second device's counts fold into the first's sample.
+class StalledStep : public PassCaptureStep {
+protected:
+    // Samples of devices 0 and 1 in turn, then key changes of another key with a sample after
+    // each until one is dropped.
+    void stall_until_a_key_is_dropped() {
+        for (std::uint64_t i = 0; i < InputStream::kCapacity + InputStream::kBacklog; ++i) {
+            InputEntry e;
+            e.ticks = ++now;
+            e.dx = 1;
+            e.records = 1;
+            e.device = static_cast<std::uint8_t>(i % 2);
+            input->stream.push_sample(e);
+            pushed_x += 1;
+        }
+        const std::uint64_t dropped = input->stream.dropped_keys();
+        while (input->stream.dropped_keys() == dropped) {
+            ++now;
+            key(0x41, 1);
+            sample(1, 0);
+            pushed_x += 1;
+        }
+    }
+    // Steps as the UI thread would once it runs again, the listener flushing between them.
+    void catch_up() {
+        do {
+            step_in(MeasureMode::measurement);
+            input->stream.flush();
+        } while (input->stream.backlog_size() != 0);
+        step_in(MeasureMode::measurement);
+    }
+
+    std::int64_t pushed_x = 0;
+};
+
+TEST_F(StalledStep, the_pass_a_key_is_lost_in_or_else_the_next_one_says_keys_lost_and_a_folded_device_makes_it_mixed) {
+    press_at(++now);
+    step_in(MeasureMode::measurement);
+    stall_until_a_key_is_dropped();
+    catch_up();
+    press_at(++now);
+    step_in(MeasureMode::measurement);
+    ASSERT_EQ(store->size(), 1u);
+    const Pass& first = store->newest(0);
+    EXPECT_EQ(first.total_x, static_cast<double>(pushed_x)) << "no count lost";
+    EXPECT_TRUE(first.keys_lost);
+    EXPECT_TRUE(mixed_devices(first)) << "device 1 folded into device 0's sample";
+    EXPECT_EQ(pass_flags(first) & (kFlagKeysLost | kFlagMixedDevices), kFlagKeysLost | kFlagMixedDevices);
+
+    // Lost while idle: the next pass says so, and the one after it is clean of it.
+    stall_until_a_key_is_dropped();
+    catch_up();
+    for (int pass = 0; pass < 2; ++pass) {
+        press_at(++now);
+        sample_at(++now, 5, 0, 1);
+        press_at(++now);
+        step_in(MeasureMode::measurement);
+    }
+    ASSERT_EQ(store->size(), 3u);
+    EXPECT_TRUE(store->newest(1).keys_lost);
+    EXPECT_FALSE(store->newest(0).keys_lost);
+    EXPECT_FALSE(mixed_devices(store->newest(0)));
+}
+
 TEST_F(PassCaptureStep, absolute_input_alone_leaves_no_pass_and_says_so_until_the_next_start) {
     press_at(0);
     InputEntry absolute;

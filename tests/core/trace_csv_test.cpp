@@ -77,6 +77,15 @@ TEST(TraceCsv, one_row_per_kept_sample_of_each_pass_in_the_order_given) {
     EXPECT_EQ(*none, kHeader);
 }
 
+TEST(TraceCsv, a_read_folded_together_with_another_device_names_no_single_device) {
+    auto store = std::make_unique<PassStore>(4);
+    record(*store, 0, {sample(10'000, 4, 0, 2, 2, 0, kSampleFolded | kSampleMixedDevices, 0)});
+    const std::optional<std::string> csv = format_trace_csv(std::vector<Pass>{numbered(*store, 1)}, *store,
+                                                            kTicksPerSecond, labels());
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(*csv, std::string(kHeader) + "1,1.000,4,0,2,2,0,Mixed devices,1,0\r\n");
+}
+
 // The Device field of a one-sample pass whose device index 0 carries this name.
 std::string device_field(const wchar_t* name) {
     auto store = std::make_unique<PassStore>(4);
