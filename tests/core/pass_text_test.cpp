@@ -76,6 +76,9 @@ std::vector<Pass> four_passes() {
     Pass judged = with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
                               IntervalFigures{1.389, 2.5, 96.3, 360});
     judged.judgement.judged = true;
+    judged.judgement.has_line = true;
+    judged.judgement.has_mean_speed = true;
+    judged.judgement.has_peak_speed = true;
     judged.judgement.largest_distance = 12.5;
     judged.judgement.path_ratio = 1.0021;
     judged.judgement.mean_speed = 108'000.0;  // counts per second: 1.716 m/s at its 1598.21 DPI

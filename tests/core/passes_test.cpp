@@ -271,6 +271,7 @@ TEST(PassStatistics, the_interval_and_the_passes_needed_for_half_a_per_cent) {
 Pass judged_pass(double dpi, double speed_mps) {
     Pass p = calibration_pass(dpi);
     p.judgement.judged = true;
+    p.judgement.has_mean_speed = true;
     p.judgement.mean_speed = speed_mps / 0.0254 * dpi;  // counts per second at the pass's own DPI
     return p;
 }
