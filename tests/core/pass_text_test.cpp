@@ -197,6 +197,11 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
               L"Calibration: 1 pass, mean 1600.00 DPI\r\n"
               L"Deviation of the mean: 100.0 % (reference DPI 800)");
     EXPECT_EQ(text_of(format_statistics_text({}, 800, OutputUnit::cm)), L"No passes.");
+
+    std::vector<Pass> wild(8, calibration_pass(1));
+    wild.push_back(calibration_pass(10'000));
+    const std::wstring wild_text = text_of(format_statistics_text(wild, 800, OutputUnit::cm));
+    EXPECT_NE(wild_text.find(L"\r\nPasses needed for \u00B10.5 %: more than 999,999\r\n"), std::wstring::npos) << wild_text;
 }
 
 // Two or more passes on each axis: every statistics line has its spread, in the window and in
