@@ -100,7 +100,7 @@ BENCHMARK(BM_plain_walk_of_10000_samples);
 // Judging the same pass on the UI thread, as PassStore::add does at a stop.
 void BM_judge_10000_samples(benchmark::State& state) {
     const std::vector<TraceSample> trace = ten_thousand_samples();
-    std::vector<float> scratch(trace.size());
+    std::vector<JudgeScratch> scratch(trace.size());
     for (auto _ : state) {
         const PassJudgement j = judge_trace(trace, kTicksPerSecond, scratch);
         benchmark::DoNotOptimize(j.flags);

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
 
 namespace vantrel {
 
@@ -37,94 +40,147 @@ double step_length(const TraceSample& s) noexcept {
     return std::hypot(static_cast<double>(s.dx), static_cast<double>(s.dy));
 }
 
-float median_of(std::span<float> values) noexcept {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+double per_report(const TraceSample& s) noexcept { return step_length(s) / s.records; }
+
+// A clock that jumps further than the type holds saturates rather than wrapping.
+double tick_gap(std::int64_t later, std::int64_t earlier) noexcept {
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    if (earlier < 0 && later > kMost + earlier) return static_cast<double>(kMost);
+    if (earlier > 0 && later < kLeast + earlier) return static_cast<double>(kLeast);
+    return static_cast<double>(later - earlier);
+}
+
+// The middle value; of an even count, the mean of the two middle ones.
+template <class T, class Value>
+double median_of(std::span<T> items, Value value) noexcept {
+    const auto less = [&value](const T& a, const T& b) noexcept { return value(a) < value(b); };
+    const std::size_t half = items.size() / 2;
+    std::nth_element(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(half), items.end(), less);
+    const double upper = value(items[half]);
+    if (items.size() % 2 != 0) return upper;
+    const double lower = value(*std::max_element(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(half), less));
+    return (lower + upper) * 0.5;
+}
+
+struct Judged {
+    std::size_t index = 0;
+    double x = 0.0, y = 0.0, walked = 0.0;
+};
+
+// The fastest window of at least `window_ticks` and two intervals, both ends in the judged part.
+// For each end, the best start lies on the lower convex hull of (time, distance travelled) of the
+// starts allowed so far, which only grow as the end moves on; the slope to the end point is
+// unimodal along that hull, so a binary search finds it.
+std::optional<double> fastest_window(std::span<const TraceSample> trace, std::size_t first_moving,
+                                     double window_ticks, const auto& inside,
+                                     std::span<JudgeScratch> hull) noexcept {
+    const std::int64_t origin = trace[first_moving].ticks;
+    std::size_t hull_size = 0;
+    std::size_t cursor = first_moving, cursor_ordinal = 0;
+    double cursor_walked = 0.0;
+    std::size_t ordinal = 0;
+    double walked = 0.0;
+    double best = 0.0;
+    bool found = false;
+    for (std::size_t i = first_moving; i < trace.size(); ++i) {
+        if (!moves(trace[i])) continue;
+        walked += step_length(trace[i]);
+        const double t = tick_gap(trace[i].ticks, origin);
+        for (;;) {
+            while (cursor < i && !moves(trace[cursor])) ++cursor;
+            if (cursor >= i || cursor_ordinal + 2 > ordinal) break;
+            const double start_t = tick_gap(trace[cursor].ticks, origin);
+            if (!(t - start_t >= window_ticks)) break;
+            cursor_walked += step_length(trace[cursor]);
+            ++cursor;
+            ++cursor_ordinal;
+            if (!inside(cursor_walked)) continue;
+            const JudgeScratch c{start_t, cursor_walked};
+            if (hull_size != 0 && c.ticks <= hull[hull_size - 1].ticks) continue;  // no lower at that time
+            while (hull_size >= 2) {
+                const JudgeScratch& a = hull[hull_size - 2];
+                const JudgeScratch& b = hull[hull_size - 1];
+                if ((b.ticks - a.ticks) * (c.value - a.value) - (b.value - a.value) * (c.ticks - a.ticks) > 0.0) break;
+                --hull_size;
+            }
+            hull[hull_size++] = c;
+        }
+        if (hull_size != 0 && inside(walked)) {
+            std::size_t low = 0, high = hull_size - 1;
+            while (low < high) {
+                const std::size_t mid = low + (high - low) / 2;
+                const JudgeScratch& a = hull[mid];
+                const JudgeScratch& b = hull[mid + 1];
+                if ((b.value - a.value) * (t - b.ticks) <= (walked - b.value) * (b.ticks - a.ticks)) {
+                    low = mid + 1;
+                } else {
+                    high = mid;
+                }
+            }
+            const double span = t - hull[low].ticks;
+            if (span >= window_ticks) {
+                const double speed = (walked - hull[low].value) / span;
+                if (!found || speed > best) best = speed;
+                found = true;
+            }
+        }
+        ++ordinal;
+    }
+    if (!found) return std::nullopt;
+    return best;
 }
 
 }  // namespace
 
 PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks_per_second,
-                          std::span<float> scratch) noexcept {
+                          std::span<JudgeScratch> scratch) noexcept {
     PassJudgement j;
     if (ticks_per_second <= 0 || scratch.size() < trace.size()) return j;
-    double end_x = 0.0, end_y = 0.0;
-    for (const TraceSample& s : trace) {
+    const double ticks_per_second_d = static_cast<double>(ticks_per_second);
+
+    // The line, the distance travelled, and the gaps between moving samples for their median.
+    double end_x = 0.0, end_y = 0.0, travelled = 0.0;
+    std::size_t gaps = 0;
+    std::size_t first_moving = trace.size(), previous = trace.size();
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        const TraceSample& s = trace[i];
+        if (!moves(s)) continue;
         end_x += static_cast<double>(s.dx);
         end_y += static_cast<double>(s.dy);
+        travelled += step_length(s);
+        if (previous != trace.size()) scratch[gaps++].value = tick_gap(s.ticks, trace[previous].ticks);
+        if (first_moving == trace.size()) first_moving = i;
+        previous = i;
     }
-    const double length = std::hypot(end_x, end_y);
-    if (length == 0.0) return j;
+    if (first_moving == trace.size()) return j;
     j.judged = true;
-    const double ux = end_x / length, uy = end_y / length;
-    const double seconds_per_tick = 1.0 / static_cast<double>(ticks_per_second);
-    const auto inside = [length](double along) noexcept {
-        return along >= kEdgeShare * length && along <= (1.0 - kEdgeShare) * length;
+    const double median_gap =
+        gaps != 0 ? median_of(scratch.first(gaps), [](const JudgeScratch& g) noexcept { return g.value; }) : 0.0;
+    const double length = std::hypot(end_x, end_y);
+    const double ux = length > 0.0 ? end_x / length : 0.0, uy = length > 0.0 ? end_y / length : 0.0;
+    const double edge = kEdgeShare * travelled;
+    const auto inside = [edge, travelled](double walked) noexcept {
+        return walked >= edge && walked <= travelled - edge;
     };
+    const double pause_ticks = kPauseSeconds * ticks_per_second_d;
 
-    // One walk for the shape: distance from the line, steps summed, movement against the line.
-    double x = 0.0, y = 0.0, arc = 0.0, against = 0.0;
-    for (const TraceSample& s : trace) {
-        const double dx = static_cast<double>(s.dx), dy = static_cast<double>(s.dy);
-        arc += step_length(s);
-        against += std::max(0.0, -(dx * ux + dy * uy));
-        x += dx;
-        y += dy;
-        j.largest_distance = std::max(j.largest_distance, std::fabs(x * uy - y * ux));
-    }
-    j.path_ratio = arc / length;
-    if (j.largest_distance > kStraightnessShare * length) j.flags |= kFlagNotStraight;
-    if (against > kReversedShare * length) j.flags |= kFlagReversed;
-
-    // The gaps between samples with movement, for their median.
-    std::size_t gaps = 0;
-    std::int64_t first_moving = -1, last_moving = -1;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        if (!moves(trace[i])) continue;
-        if (last_moving >= 0) {
-            scratch[gaps++] = static_cast<float>(static_cast<double>(trace[i].ticks - trace[last_moving].ticks) *
-                                                 seconds_per_tick);
-        }
-        if (first_moving < 0) first_moving = static_cast<std::int64_t>(i);
-        last_moving = static_cast<std::int64_t>(i);
-    }
-    const double span = static_cast<double>(trace[last_moving].ticks - trace[first_moving].ticks) * seconds_per_tick;
-    if (span > 0.0) j.mean_speed = length / span;
-    const double median_gap = gaps != 0 ? median_of(scratch.first(gaps)) : 0.0;
-
-    // Gaps, speeds, spikes and saturation along the moving samples, in order.
-    struct Point {
-        std::size_t index;
-        double seconds;
-        double arc;
-        double along;
-    };
-    double longest_pause = 0.0;
+    // Shape, pauses and saturation along the moving samples, in order.
+    double x = 0.0, y = 0.0, walked = 0.0, against = 0.0, longest_pause = 0.0;
+    std::optional<Judged> first_judged, last_judged;
     int saturated_run = 0;
     std::int32_t run_start = -1;
-    Point previous{0, 0.0, 0.0, 0.0};  // the moving sample before, from the second one on
-    // The fastest window: a second cursor trails the newest sample by at least 10 ms and two
-    // intervals, as closely as it can.
-    const auto projection = [ux, uy](const TraceSample& s) noexcept {
-        return static_cast<double>(s.dx) * ux + static_cast<double>(s.dy) * uy;
-    };
-    const auto seconds_of = [&](std::size_t i) noexcept {
-        return static_cast<double>(trace[i].ticks - trace[static_cast<std::size_t>(first_moving)].ticks) *
-               seconds_per_tick;
-    };
-    std::size_t trail = static_cast<std::size_t>(first_moving);
-    double trail_arc = step_length(trace[trail]), trail_along = projection(trace[trail]);
-    std::size_t trail_ordinal = 0, ordinal = 0;
-    arc = 0.0;
-    double along = 0.0;
-    for (std::size_t i = static_cast<std::size_t>(first_moving); i <= static_cast<std::size_t>(last_moving); ++i) {
+    previous = trace.size();
+    double previous_walked = 0.0;
+    for (std::size_t i = first_moving; i < trace.size(); ++i) {
         const TraceSample& s = trace[i];
-        arc += step_length(s);
-        along += projection(s);
         if (!moves(s)) continue;
-        const Point here{i, seconds_of(i), arc, along};
+        const double dx = static_cast<double>(s.dx), dy = static_cast<double>(s.dy);
+        x += dx;
+        y += dy;
+        walked += step_length(s);
 
+        // A sensor fault is one wherever it happens: the whole pass.
         if (at_report_limit(std::max(s.largest_dx, s.largest_dy))) {
             if (saturated_run++ == 0) run_start = static_cast<std::int32_t>(i);
             if (saturated_run >= kSaturatedRun) {
@@ -138,11 +194,12 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
             saturated_run = 0;
         }
 
-        if (ordinal != 0) {
-            const double gap = here.seconds - previous.seconds;
+        // The gap before this sample lies where the one before it ended.
+        if (previous != trace.size() && inside(previous_walked)) {
             // A folded sample's time is that of its last read: the gap before it is not real.
-            const bool folded = ((s.flags | trace[previous.index].flags) & kSampleFolded) != 0;
-            if (!folded && inside(previous.along) && gap > kPauseIntervals * median_gap && gap > kPauseSeconds) {
+            const bool folded = ((s.flags | trace[previous].flags) & kSampleFolded) != 0;
+            const double gap = tick_gap(s.ticks, trace[previous].ticks);
+            if (!folded && gap > kPauseIntervals * median_gap && gap > pause_ticks) {
                 j.flags |= kFlagPaused;
                 if (gap > longest_pause) {
                     longest_pause = gap;
@@ -151,51 +208,67 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
             }
         }
 
-        for (;;) {
-            std::size_t next = trail + 1;
-            while (next < i && !moves(trace[next])) ++next;
-            if (next >= i || here.seconds - seconds_of(next) < kPeakWindowSeconds || ordinal - (trail_ordinal + 1) < 2) {
-                break;
+        if (inside(walked)) {
+            if (length > 0.0) {
+                j.largest_distance = std::max(j.largest_distance, std::fabs(x * uy - y * ux));
+                against += std::max(0.0, -(dx * ux + dy * uy));
             }
-            trail = next;
-            trail_arc += step_length(trace[next]);
-            trail_along += projection(trace[next]);
-            ++trail_ordinal;
+            last_judged = Judged{i, x, y, walked};
+            if (!first_judged) first_judged = last_judged;
         }
-        const double window = here.seconds - seconds_of(trail);
-        if (ordinal - trail_ordinal >= 2 && window >= kPeakWindowSeconds && inside(trail_along) && inside(here.along)) {
-            j.peak_speed = std::max(j.peak_speed, (here.arc - trail_arc) / window);
+        previous = i;
+        previous_walked = walked;
+    }
+    const double straight = first_judged ? std::hypot(last_judged->x - first_judged->x, last_judged->y - first_judged->y)
+                                         : 0.0;
+    if (length > 0.0 && straight > 0.0) {
+        j.has_line = true;
+        j.path_ratio = (last_judged->walked - first_judged->walked) / straight;
+        if (j.largest_distance > kStraightnessShare * length) j.flags |= kFlagNotStraight;
+        if (against > kReversedShare * length) j.flags |= kFlagReversed;
+        const double ticks = tick_gap(trace[last_judged->index].ticks, trace[first_judged->index].ticks);
+        if (ticks > 0.0) {
+            j.has_mean_speed = true;
+            const double along = (last_judged->x - first_judged->x) * ux + (last_judged->y - first_judged->y) * uy;
+            j.mean_speed = along / (ticks / ticks_per_second_d);
         }
-        ++ordinal;
-        previous = here;
+    } else {
+        j.largest_distance = 0.0;
     }
 
     // Spikes: a report far longer than those around it, where the hand was moving steadily.
     // Each moving sample's length per report first, so that each is worked out once.
     std::size_t moving_count = 0;
-    for (const TraceSample& t : trace) {
-        if (moves(t)) scratch[moving_count++] = static_cast<float>(step_length(t) / t.records);
+    for (std::size_t i = first_moving; i < trace.size(); ++i) {
+        if (moves(trace[i])) scratch[moving_count++].value = per_report(trace[i]);
     }
-    along = 0.0;
+    walked = 0.0;
     std::size_t m = 0;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        along += projection(trace[i]);
+    for (std::size_t i = first_moving; i < trace.size(); ++i) {
         if (!moves(trace[i])) continue;
+        walked += step_length(trace[i]);
         const std::size_t here = m++;
-        if (!inside(along)) continue;
-        std::array<float, 2 * kSpikeNeighboursEachSide> neighbours{};
+        if (!inside(walked)) continue;
+        std::array<double, 2 * kSpikeNeighboursEachSide> neighbours{};
         std::size_t n = 0;
-        const std::size_t from = here >= static_cast<std::size_t>(kSpikeNeighboursEachSide) ? here - kSpikeNeighboursEachSide : 0;
-        const std::size_t to = std::min(moving_count, here + kSpikeNeighboursEachSide + 1);
+        const std::size_t each_side = static_cast<std::size_t>(kSpikeNeighboursEachSide);
+        const std::size_t from = here >= each_side ? here - each_side : 0;
+        const std::size_t to = std::min(moving_count, here + each_side + 1);
         for (std::size_t k = from; k < to; ++k) {
-            if (k != here) neighbours[n++] = scratch[k];
+            if (k != here) neighbours[n++] = scratch[k].value;
         }
         if (n < static_cast<std::size_t>(kSpikeNeighboursAtLeast)) continue;
-        const double typical = median_of(std::span<float>(neighbours.data(), n));
-        if (typical > 0.0 && scratch[here] > kSpikeFactor * typical) {
+        const double typical = median_of(std::span<double>(neighbours.data(), n), [](double v) noexcept { return v; });
+        if (typical > 0.0 && scratch[here].value > kSpikeFactor * typical) {
             j.flags |= kFlagSpike;
             if (j.spike_at < 0) j.spike_at = static_cast<std::int32_t>(i);
         }
+    }
+
+    if (const std::optional<double> peak =
+            fastest_window(trace, first_moving, kPeakWindowSeconds * ticks_per_second_d, inside, scratch)) {
+        j.has_peak_speed = true;
+        j.peak_speed = *peak * ticks_per_second_d;
     }
     return j;
 }

@@ -79,14 +79,14 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     }
     row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
     const PassJudgement& j = pass.judgement;
-    if (j.judged) {
-        const double dpi = pass_dpi(pass, current_reference_dpi);
+    const double dpi = pass_dpi(pass, current_reference_dpi);
+    if (j.judged && j.has_line) {
         row[22] = number_field(j.largest_distance, 1);
         row[23] = number_field(counts_to_unit(j.largest_distance, dpi, unit), 3);
         row[24] = number_field(j.path_ratio, 4);
-        row[25] = number_field(metres_per_second(j.mean_speed, dpi), 3);
-        row[26] = number_field(metres_per_second(j.peak_speed, dpi), 3);
     }
+    if (j.judged && j.has_mean_speed) row[25] = number_field(metres_per_second(j.mean_speed, dpi), 3);
+    if (j.judged && j.has_peak_speed) row[26] = number_field(metres_per_second(j.peak_speed, dpi), 3);
     // The Verdict column is written by the table writer too: it is a list of words.
     return row;
 }
@@ -189,7 +189,9 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
         value_row("Deviation of the mean (%)", 2,
                   number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1));
         if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
-            value_row("Passes needed for +/-0.5 %", 1, integer_field(*needed));
+            value_row("Passes needed for +/-0.5 %", 1,
+                      *needed > kMostPassesNeeded ? word_field(std::string_view("more than 999,999"))
+                                                  : integer_field(*needed));
         }
         if (c.speed_slope_percent) value_row("Speed dependence (% per m/s)", 2, number_field(*c.speed_slope_percent, 2));
     }
@@ -374,7 +376,12 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
             .add(")");
         if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
             line("Passes needed for ");
-            out.add(L"\u00B10.5 %: ").add(integer_field(*needed)).add(" (").add(integer_field(*needed - c.all.n)).add(" more)");
+            out.add(L"\u00B10.5 %: ");
+            if (*needed > kMostPassesNeeded) {
+                out.add("more than 999,999");
+            } else {
+                out.add(integer_field(*needed)).add(" (").add(integer_field(*needed - c.all.n)).add(" more)");
+            }
         }
         if (c.speed_slope_percent) {
             line("Speed dependence: ");

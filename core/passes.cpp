@@ -127,7 +127,7 @@ double metres_per_second(double counts_per_second, double dpi) noexcept {
 PassStore::PassStore(std::size_t trace_capacity) noexcept
     : traces_(trace_capacity),
       scratch_(traces_.capacity() != 0 ? new (std::nothrow) WeightedInterval[traces_.capacity()] : nullptr),
-      judge_scratch_(traces_.capacity() != 0 ? new (std::nothrow) float[traces_.capacity()] : nullptr) {}
+      judge_scratch_(traces_.capacity() != 0 ? new (std::nothrow) JudgeScratch[traces_.capacity()] : nullptr) {}
 
 Pass* PassStore::find(std::uint32_t number) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -170,7 +170,7 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
         const std::span<WeightedInterval> scratch(scratch_.get(), scratch_ != nullptr ? traces_.capacity() : 0);
         stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
-        const std::span<float> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
+        const std::span<JudgeScratch> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
         stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
     }
     ++revision_;
@@ -242,12 +242,26 @@ std::optional<std::uint32_t> SampleSummary::passes_needed() const noexcept {
     constexpr double kTarget = 0.005;  // of the mean, either side
     const std::optional<double> half = interval_95();
     if (!half || mean <= 0.0 || *half <= kTarget * mean) return std::nullopt;
-    // t(k - 1) / sqrt(k) only falls as k grows, so the first k that is narrow enough is it.
     const double s = *standard_deviation;
-    for (std::uint32_t k = 2; k < 1'000'000; ++k) {
-        if (student_t_95(k - 1) * s / std::sqrt(static_cast<double>(k)) <= kTarget * mean) return k;
+    const auto narrow_enough = [s, this](std::uint32_t k) noexcept {
+        return student_t_95(k - 1) * s / std::sqrt(static_cast<double>(k)) <= kTarget * mean;
+    };
+    // t(k - 1) / sqrt(k) only falls as k grows, so the first k that is narrow enough is it.
+    constexpr std::uint32_t kTableEnd = 121;  // from 121 degrees of freedom on, t stays 1.960
+    for (std::uint32_t k = 2; k <= kTableEnd; ++k) {
+        if (narrow_enough(k)) return k;
     }
-    return std::nullopt;
+    // Beyond the table, k >= (1.960 s / (0.5 % of the mean))^2; the root's rounding is checked.
+    const double root = student_t_95(kTableEnd) * s / (kTarget * mean);
+    const double estimate = std::ceil(root * root);
+    if (!(estimate <= static_cast<double>(kMostPassesNeeded) + 1.0)) return kMostPassesNeeded + 1;
+    std::uint32_t k = std::max(kTableEnd + 1, static_cast<std::uint32_t>(estimate));
+    while (k > kTableEnd + 1 && narrow_enough(k - 1)) --k;
+    while (!narrow_enough(k)) {
+        if (k > kMostPassesNeeded) return kMostPassesNeeded + 1;
+        ++k;
+    }
+    return k > kMostPassesNeeded ? kMostPassesNeeded + 1 : k;
 }
 
 namespace {
@@ -294,7 +308,7 @@ CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool 
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
         if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
-        if (pass.judgement.judged) slope.add(metres_per_second(pass.judgement.mean_speed, dpi), dpi);
+        if (pass.judgement.has_mean_speed) slope.add(metres_per_second(pass.judgement.mean_speed, dpi), dpi);
     }
     CalibrationStatistics s;
     s.passes = calibration_passes;

@@ -134,7 +134,7 @@ private:
     std::uint64_t revision_ = 0;
     TraceStore traces_;
     std::unique_ptr<WeightedInterval[]> scratch_;  // one per sample the budget holds
-    std::unique_ptr<float[]> judge_scratch_;
+    std::unique_ptr<JudgeScratch[]> judge_scratch_;
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.
@@ -149,9 +149,12 @@ struct SampleSummary {
     // freedom); nothing with fewer than two values.
     std::optional<double> interval_95() const noexcept;
     // While the interval is wider than +-0.5 % of the mean: the smallest number of values whose
-    // interval would be that narrow at today's standard deviation.
+    // interval would be that narrow at today's standard deviation; beyond kMostPassesNeeded,
+    // kMostPassesNeeded + 1, which the texts give as "more than 999,999".
     std::optional<std::uint32_t> passes_needed() const noexcept;
 };
+
+inline constexpr std::uint32_t kMostPassesNeeded = 999'999;
 
 // Student's t for a two-sided 95 % interval; between the table's entries (1-30, 40, 60, 120)
 // the smaller degrees of freedom, so the wider interval; 1.960 beyond 120.

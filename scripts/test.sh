@@ -2,7 +2,7 @@
 # Installs what is missing, builds every configuration and runs every test:
 #   host   - the portable code under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan   - the multi-threaded hand-off tests under ThreadSanitizer
-#   fuzz   - the configuration parser under libFuzzer for a bounded time
+#   fuzz   - the configuration parser and the reading of traces under libFuzzer for a bounded time
 #   win    - the Windows build (MinGW-w64), its tests run under Wine on a virtual display
 #   release - the shipped exe: two clones of the commit build identical files, which pass the
 #            file checks and start under Wine

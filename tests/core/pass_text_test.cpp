@@ -76,6 +76,9 @@ std::vector<Pass> four_passes() {
     Pass judged = with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
                               IntervalFigures{1.389, 2.5, 96.3, 360});
     judged.judgement.judged = true;
+    judged.judgement.has_line = true;
+    judged.judgement.has_mean_speed = true;
+    judged.judgement.has_peak_speed = true;
     judged.judgement.largest_distance = 12.5;
     judged.judgement.path_ratio = 1.0021;
     judged.judgement.mean_speed = 108'000.0;  // counts per second: 1.716 m/s at its 1598.21 DPI
@@ -198,6 +201,11 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
               L"Calibration: 1 pass, mean 1600.00 DPI\r\n"
               L"Deviation of the mean: 100.0 % (reference DPI 800)");
     EXPECT_EQ(text_of(format_statistics_text({}, 800, OutputUnit::cm)), L"No passes.");
+
+    std::vector<Pass> wild(8, calibration_pass(1));
+    wild.push_back(calibration_pass(10'000));
+    const std::wstring wild_text = text_of(format_statistics_text(wild, 800, OutputUnit::cm));
+    EXPECT_NE(wild_text.find(L"\r\nPasses needed for \u00B10.5 %: more than 999,999\r\n"), std::wstring::npos) << wild_text;
 }
 
 // Two or more passes on each axis: every statistics line has its spread, in the window and in

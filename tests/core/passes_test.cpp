@@ -268,9 +268,40 @@ TEST(PassStatistics, the_interval_and_the_passes_needed_for_half_a_per_cent) {
     EXPECT_FALSE(calibration_statistics(std::span(scattered, 1)).all.interval_95().has_value());
 }
 
+// The smallest k whose interval is narrow enough, found one k at a time; beyond 999,999 none.
+std::optional<std::uint32_t> passes_needed_by_counting(double sd, double mean) {
+    for (std::uint32_t k = 2; k <= kMostPassesNeeded; ++k) {
+        if (student_t_95(k - 1) * sd / std::sqrt(static_cast<double>(k)) <= 0.005 * mean) return k;
+    }
+    return std::nullopt;
+}
+
+TEST(PassStatistics, passes_needed_at_any_scatter_and_more_than_999999_beyond) {
+    // Two passes around 1000 DPI at distance d from the mean: SD d * sqrt(2).
+    for (const double d : {5.0, 20.0, 27.0, 28.0, 40.0, 150.0, 400.0, 900.0, 999.0}) {
+        SCOPED_TRACE(d);
+        const Pass two[] = {calibration_pass(1000 - d), calibration_pass(1000 + d)};
+        const SampleSummary s = calibration_statistics(two).all;
+        const std::optional<std::uint32_t> counted = passes_needed_by_counting(*s.standard_deviation, s.mean);
+        ASSERT_TRUE(s.passes_needed().has_value());
+        if (counted) {
+            EXPECT_EQ(*s.passes_needed(), *counted);
+        } else {
+            EXPECT_EQ(*s.passes_needed(), kMostPassesNeeded + 1) << "more than 999,999";
+        }
+    }
+    // Eight passes at 1 DPI and one at 10,000: spread about 300 %, some 1.38 million passes.
+    std::vector<Pass> wild(8, calibration_pass(1));
+    wild.push_back(calibration_pass(10'000));
+    const SampleSummary s = calibration_statistics(wild).all;
+    ASSERT_FALSE(passes_needed_by_counting(*s.standard_deviation, s.mean).has_value());
+    EXPECT_EQ(s.passes_needed(), std::optional<std::uint32_t>(kMostPassesNeeded + 1));
+}
+
 Pass judged_pass(double dpi, double speed_mps) {
     Pass p = calibration_pass(dpi);
     p.judgement.judged = true;
+    p.judgement.has_mean_speed = true;
     p.judgement.mean_speed = speed_mps / 0.0254 * dpi;  // counts per second at the pass's own DPI
     return p;
 }

@@ -129,6 +129,25 @@ Pass moved(double x) {
     return pass;
 }
 
+TEST(TraceStore, a_trace_beyond_the_table_of_traces_pushes_out_the_oldest) {
+    TraceStore store(4 * TraceStore::kMaxTraces);
+    Drops drops;
+    for (std::uint32_t n = 1; n <= TraceStore::kMaxTraces; ++n) {
+        ASSERT_EQ(record(store, n, n * 1000, 2, drops), TraceKeep::kept);
+    }
+    EXPECT_TRUE(drops.numbers.empty()) << "the table is full, the budget is not";
+    for (std::uint32_t n = TraceStore::kMaxTraces + 1; n <= TraceStore::kMaxTraces + 3; ++n) {
+        ASSERT_EQ(record(store, n, n * 1000, 3, drops), TraceKeep::kept);
+    }
+    EXPECT_EQ(drops.numbers, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_TRUE(store.trace(1).empty());
+    EXPECT_TRUE(store.trace(3).empty());
+    EXPECT_EQ(ticks_of(store.trace(4)), (std::vector<std::int64_t>{4000, 4001}));
+    const std::uint32_t newest = TraceStore::kMaxTraces + 3;
+    EXPECT_EQ(ticks_of(store.trace(newest)), (std::vector<std::int64_t>{newest * 1000, newest * 1000 + 1, newest * 1000 + 2}));
+    EXPECT_EQ(store.used(), (TraceStore::kMaxTraces - 3) * 2 + 3 * 3);
+}
+
 TEST(PassStoreTraces, passes_keep_their_figures_when_their_traces_are_dropped_and_say_so) {
     auto store = std::make_unique<PassStore>(6);
     const std::uint64_t before = store->revision();
