@@ -32,7 +32,7 @@ void BM_capture_and_add_pass(benchmark::State& state) {
     double x = 4000.0;
     for (auto _ : state) {
         x += 1.0;
-        const std::optional<Pass> pass = make_pass(MeasureMode::calibration, x, -250.0, 0,
+        const std::optional<Pass> pass = make_pass(MeasureMode::calibration, true, x, -250.0, 0,
                                                    kTicksPerSecond, batches, kTicksPerSecond, 10, 800);
         benchmark::DoNotOptimize(store().add(*pass));
     }
@@ -43,7 +43,7 @@ BENCHMARK(BM_capture_and_add_pass);
 void BM_summary_of_full_store(benchmark::State& state) {
     const BatchStamps batches = half_second_at_1000_hz();
     for (int i = 0; i < static_cast<int>(PassStore::kCapacity); ++i) {
-        store().add(*make_pass(MeasureMode::calibration, 4000.0 + i, -250.0, 0, kTicksPerSecond,
+        store().add(*make_pass(MeasureMode::calibration, true, 4000.0 + i, -250.0, 0, kTicksPerSecond,
                                batches, kTicksPerSecond, 10, 800));
     }
     for (auto _ : state) {

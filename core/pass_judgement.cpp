@@ -21,6 +21,7 @@ std::wstring_view pass_flag_name(PassFlag flag) noexcept {
     case kFlagSpike: return L"Spike";
     case kFlagMixedDevices: return L"Mixed devices";
     case kFlagKeysLost: return L"Keys lost";
+    case kFlagTooFewReports: return L"Too few reports";
     }
     return L"";
 }
@@ -155,6 +156,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
     }
     if (first_moving == trace.size()) return j;
     j.judged = true;
+    j.travelled = travelled;
     const double median_gap =
         gaps != 0 ? median_of(scratch.first(gaps), [](const JudgeScratch& g) noexcept { return g.value; }) : 0.0;
     const double length = std::hypot(end_x, end_y);

@@ -19,9 +19,12 @@ enum PassFlag : std::uint8_t {
     kFlagSpike = 0x10,
     kFlagMixedDevices = 0x20,
     kFlagKeysLost = 0x40,
+    // A pass of so few reports is judged on nothing else: its verdict names this reason alone,
+    // ahead of any other.
+    kFlagTooFewReports = 0x80,
 };
 
-inline constexpr std::uint8_t kAllPassFlags = 0x7F;
+inline constexpr std::uint8_t kAllPassFlags = 0xFF;
 
 // "Not straight", "Paused", ... for one flag.
 std::wstring_view pass_flag_name(PassFlag flag) noexcept;
@@ -41,6 +44,7 @@ struct PassJudgement {
     double path_ratio = 0.0;             // the judged part's distance travelled over its straight length
     double mean_speed = 0.0;             // counts per second along the line, first to last judged read
     double peak_speed = 0.0;             // counts per second over the fastest judged window
+    double travelled = 0.0;              // counts along the whole path, edges included
     std::uint8_t flags = 0;              // PassFlag bits found in the trace
     // Where each finding lies, as sample indexes (first, last) into the trace, -1 when none.
     std::int32_t pause_at = -1;          // the sample after the longest judged gap

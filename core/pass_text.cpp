@@ -27,7 +27,7 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-constexpr std::size_t kColumns = 28;
+constexpr std::size_t kColumns = 31;
 using Row = std::array<Field, kColumns>;
 
 std::array<std::string, kColumns> header_row(OutputUnit unit) {
@@ -38,7 +38,8 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
             "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)", "Device",
             "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background",
             "Largest distance from line (counts)", "Largest distance from line (" + label + ")", "Path ratio",
-            "Mean speed (m/s)", "Peak speed (m/s)", "Verdict"};
+            "Mean speed (m/s)", "Peak speed (m/s)", "Verdict", "Return X (counts)", "Return Y (counts)",
+            "Return (%)"};
 }
 
 constexpr std::size_t kDeviceColumn = 17;
@@ -50,16 +51,20 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     Row row;
     row[0] = integer_field(pass.number);
     row[1] = word_field(mode_name(pass.mode));
-    row[2] = number_field(counts_to_unit(pass.total_x, reference_dpi, unit), 3);
-    row[3] = number_field(counts_to_unit(pass.total_y, reference_dpi, unit), 3);
-    row[4] = number_field(counts_to_unit(pass.length, reference_dpi, unit), 3);
-    row[5] = direction_field(pass.direction_degrees);
+    row[2] = number_field(pass_distance(pass, pass.total_x, current_reference_dpi, unit), 3);
+    row[3] = number_field(pass_distance(pass, pass.total_y, current_reference_dpi, unit), 3);
+    row[4] = number_field(pass_distance(pass, pass.length, current_reference_dpi, unit), 3);
+    // A pass that came back to its start has no direction and gives no DPI.
+    const bool line = !no_net_distance(pass);
+    if (line) row[5] = direction_field(pass.direction_degrees);
     row[6] = number_field(pass.duration_seconds, 3);
     row[7] = integer_field(pass.report_count);
     if (pass.mode == MeasureMode::calibration) {
         row[8] = integer_field(pass.calibration_distance_cm);
-        row[9] = number_field(calibrated_dpi(pass), 2);
-        row[10] = number_field(dpi_deviation_percent(pass, reference_dpi), 1);
+        if (line) {
+            row[9] = number_field(calibrated_dpi(pass), 2);
+            row[10] = number_field(dpi_deviation_percent(pass, reference_dpi), 1);
+        }
     }
     if (pass.rate) {
         row[11] = number_field(pass.rate->hertz, 0);
@@ -79,15 +84,19 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     }
     row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
     const PassJudgement& j = pass.judgement;
-    const double dpi = pass_dpi(pass, current_reference_dpi);
     if (j.judged && j.has_line) {
         row[22] = number_field(j.largest_distance, 1);
-        row[23] = number_field(counts_to_unit(j.largest_distance, dpi, unit), 3);
+        row[23] = number_field(pass_distance(pass, j.largest_distance, current_reference_dpi, unit), 3);
         row[24] = number_field(j.path_ratio, 4);
     }
-    if (j.judged && j.has_mean_speed) row[25] = number_field(metres_per_second(j.mean_speed, dpi), 3);
-    if (j.judged && j.has_peak_speed) row[26] = number_field(metres_per_second(j.peak_speed, dpi), 3);
+    if (j.judged && j.has_mean_speed) row[25] = number_field(pass_speed(pass, j.mean_speed, current_reference_dpi), 3);
+    if (j.judged && j.has_peak_speed) row[26] = number_field(pass_speed(pass, j.peak_speed, current_reference_dpi), 3);
     // The Verdict column is written by the table writer too: it is a list of words.
+    if (const std::optional<ReturnError> back = return_error(pass)) {
+        row[28] = number_field(pass.total_x, 0);
+        row[29] = number_field(pass.total_y, 0);
+        row[30] = number_field(back->percent, 1);
+    }
     return row;
 }
 
@@ -247,6 +256,20 @@ VerdictText format_verdict(const Pass& pass) noexcept {
     return out.result();
 }
 
+PassText format_return(const Pass& pass) noexcept {
+    const std::optional<ReturnError> back = return_error(pass);
+    if (!back) return {};
+    return WideBuilder<PassText::kCapacity>{}
+        .add("Back within ")
+        .add(number_field(back->net_counts, 0))
+        .add(" counts (")
+        .add(number_field(back->percent, 1))
+        .add(" % of ")
+        .add(number_field(back->way_out_counts, 0))
+        .add(")")
+        .result();
+}
+
 PassText format_trace_cell(const Pass& pass) noexcept {
     WideBuilder<PassText::kCapacity> out;
     switch (pass.trace) {
@@ -265,23 +288,30 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
     PassRowTexts row;
     row.number = WideBuilder<PassText::kCapacity>{}.add(integer_field(pass.number)).result();
     row.mode = WideBuilder<PassText::kCapacity>{}.add(mode_name(pass.mode)).result();
-    row.x = format_distance(pass.total_x, reference_dpi, unit);
-    row.y = format_distance(pass.total_y, reference_dpi, unit);
-    row.length = format_distance(pass.length, reference_dpi, unit);
-    row.direction = WideBuilder<PassText::kCapacity>{}
-                        .add(direction_field(pass.direction_degrees))
-                        .add(L"\u00B0")
-                        .result();
+    row.x = format_pass_distance(pass, pass.total_x, reference_dpi, unit);
+    row.y = format_pass_distance(pass, pass.total_y, reference_dpi, unit);
+    row.length = format_pass_distance(pass, pass.length, reference_dpi, unit);
+    const bool line = !no_net_distance(pass);
+    const PassText none = WideBuilder<PassText::kCapacity>{}.add(kNoValue).result();
+    row.direction = line ? WideBuilder<PassText::kCapacity>{}
+                               .add(direction_field(pass.direction_degrees))
+                               .add(L"\u00B0")
+                               .result()
+                         : none;
     if (pass.mode == MeasureMode::calibration) {
-        row.calibrated_dpi = WideBuilder<PassText::kCapacity>{}
-                                 .add(number_field(calibrated_dpi(pass), 2))
-                                 .add(" DPI")
-                                 .result();
-        row.deviation = WideBuilder<PassText::kCapacity>{}
-                            .add(number_field(dpi_deviation_percent(pass, reference_dpi), 1))
-                            .add(" %")
-                            .result();
+        row.calibrated_dpi = line ? WideBuilder<PassText::kCapacity>{}
+                                        .add(number_field(calibrated_dpi(pass), 2))
+                                        .add(" DPI")
+                                        .result()
+                                  : none;
+        row.deviation =
+            line ? WideBuilder<PassText::kCapacity>{}
+                       .add(number_field(dpi_deviation_percent(pass, recorded_reference_dpi(pass, reference_dpi)), 1))
+                       .add(" %")
+                       .result()
+                 : none;
     }
+    row.return_error = format_return(pass);
     row.rate = format_rate_cell(pass);
     row.device = device_cell(pass, devices);
     row.trace = format_trace_cell(pass);

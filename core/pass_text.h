@@ -37,7 +37,11 @@ struct PassRowTexts {
     DeviceText device;        // "Wine HID mouse", "Mixed devices"
     PassText trace;           // "1024 samples", "cut", "dropped"
     VerdictText verdict;      // "Clean", "Not straight, Paused"
+    PassText return_error;    // "Back within 12 counts (0.6 % of 2000)"
 };
+
+// What a list cell shows for a figure that a pass cannot have (a direction with no net distance).
+inline constexpr std::wstring_view kNoValue = L"\u2014";
 
 // "Clean", or the reasons the pass is flagged in their order, joined by ", "; empty for a pass
 // whose trace was not there to judge (unless more than one device moved).
@@ -52,6 +56,11 @@ inline const DeviceLabels& unnamed_devices() noexcept {
 // The rate cell: "998 Hz ± 0.4 % (1000 Hz)", without the common rate when the measured one is
 // not within 15 % of it; "too few reports" or "too short" when the pass has no rate.
 PassText format_rate_cell(const Pass& pass) noexcept;
+
+// The Return cell of a pass that came back near its start: "Back within 12 counts (0.6 % of
+// 2000)", its net distance in whole counts and as a share of the way out (half the distance
+// travelled); empty for any other pass.
+PassText format_return(const Pass& pass) noexcept;
 
 // The Trace cell: "1024 samples" for a kept trace, "cut" for one longer than the budget (its
 // first part kept), "dropped" for one that gave its room to newer passes.

@@ -49,11 +49,11 @@ double direction_degrees(double total_x, double total_y) noexcept {
     return degrees;
 }
 
-std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
+std::optional<Pass> make_pass(MeasureMode mode, bool moved, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
                               std::int32_t calibration_distance_cm, std::int32_t reference_dpi) noexcept {
-    if (total_x == 0.0 && total_y == 0.0) return std::nullopt;
+    if (!moved) return std::nullopt;
     Pass pass;
     pass.mode = mode;
     pass.total_x = total_x;
@@ -106,6 +106,7 @@ std::uint8_t pass_flags(const Pass& pass) noexcept {
     std::uint8_t flags = pass.judgement.flags;
     if (mixed_devices(pass)) flags |= kFlagMixedDevices;
     if (pass.keys_lost) flags |= kFlagKeysLost;
+    if (pass.report_count < kMinRateReports) flags = kFlagTooFewReports;
     return flags;
 }
 
@@ -115,13 +116,35 @@ std::int32_t recorded_reference_dpi(const Pass& pass, std::int32_t current_refer
     return pass.reference_dpi > 0 ? pass.reference_dpi : current_reference_dpi;
 }
 
-double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept {
-    if (pass.mode == MeasureMode::calibration) return calibrated_dpi(pass);
-    return static_cast<double>(recorded_reference_dpi(pass, current_reference_dpi));
+double pass_distance(const Pass& pass, double counts, std::int32_t current_reference_dpi, OutputUnit unit) noexcept {
+    return counts_to_unit(counts, recorded_reference_dpi(pass, current_reference_dpi), unit);
 }
 
-double metres_per_second(double counts_per_second, double dpi) noexcept {
+DistanceText format_pass_distance(const Pass& pass, double counts, std::int32_t current_reference_dpi,
+                                  OutputUnit unit) noexcept {
+    return format_distance(counts, recorded_reference_dpi(pass, current_reference_dpi), unit);
+}
+
+double pass_speed(const Pass& pass, double counts_per_second, std::int32_t current_reference_dpi) noexcept {
+    const double dpi = recorded_reference_dpi(pass, current_reference_dpi);
     return dpi > 0.0 ? counts_per_second / dpi * 0.0254 : 0.0;
+}
+
+bool no_net_distance(const Pass& pass) noexcept { return pass.total_x == 0.0 && pass.total_y == 0.0; }
+
+bool never_in_calibration_statistics(const Pass& pass) noexcept {
+    return pass.report_count < kMinRateReports || no_net_distance(pass);
+}
+
+std::optional<ReturnError> return_error(const Pass& pass) noexcept {
+    const PassJudgement& j = pass.judgement;
+    if (!j.judged || !(j.travelled > 0.0)) return std::nullopt;
+    ReturnError r;
+    r.net_counts = pass.length;
+    r.way_out_counts = j.travelled / 2.0;
+    if (!(r.net_counts < kReturnShare * r.way_out_counts)) return std::nullopt;
+    r.percent = r.net_counts / r.way_out_counts * 100.0;
+    return r;
 }
 
 PassStore::PassStore(std::size_t trace_capacity) noexcept
@@ -172,6 +195,14 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
         const std::span<JudgeScratch> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
         stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
+        // Only the whole path tells how far the mouse went.
+        if (stored.trace == TraceKeep::cut) stored.judgement.travelled = 0.0;
+        if (stored.report_count < kMinRateReports) {
+            // Nothing is judged on so few reports; the figures stay, the findings go.
+            PassJudgement& j = stored.judgement;
+            j.flags = 0;
+            j.pause_at = j.spike_at = j.saturated_from = j.saturated_to = -1;
+        }
     }
     ++revision_;
     return number;
@@ -303,12 +334,12 @@ CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool 
     for (const Pass& pass : passes) {
         if (pass.mode != MeasureMode::calibration) continue;
         ++calibration_passes;
-        if (!include_flagged && flagged(pass)) continue;
+        if (never_in_calibration_statistics(pass) || (!include_flagged && flagged(pass))) continue;
         const double dpi = calibrated_dpi(pass);
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
         if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
-        if (pass.judgement.has_mean_speed) slope.add(metres_per_second(pass.judgement.mean_speed, dpi), dpi);
+        if (pass.judgement.has_mean_speed) slope.add(pass_speed(pass, pass.judgement.mean_speed, 0), dpi);
     }
     CalibrationStatistics s;
     s.passes = calibration_passes;
@@ -328,8 +359,8 @@ MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::
     for (const Pass& pass : passes) {
         // Two sensors in one pass say nothing about either.
         if (pass.mode != MeasureMode::measurement || (!include_flagged && mixed_devices(pass))) continue;
-        x.add(counts_to_unit(pass.total_x, reference_dpi, unit));
-        y.add(counts_to_unit(pass.total_y, reference_dpi, unit));
+        x.add(pass_distance(pass, pass.total_x, reference_dpi, unit));
+        y.add(pass_distance(pass, pass.total_y, reference_dpi, unit));
     }
     return MeasurementStatistics{x.result(), y.result()};
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "core/measurement_math.h"
 #include "core/pass_judgement.h"
 #include "core/report_rate.h"
 #include "core/settings.h"
@@ -46,12 +47,32 @@ bool flagged(const Pass& pass) noexcept;
 // The reference DPI the pass was recorded with; the current one for a pass that has none.
 std::int32_t recorded_reference_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept;
 
-// The DPI a pass's distances and speeds convert at: its own calibrated DPI in calibration mode,
-// the reference DPI it was recorded with in measurement mode (the current one if it has none).
-double pass_dpi(const Pass& pass, std::int32_t current_reference_dpi) noexcept;
+// The one conversion of a pass's counts, wherever the pass is shown: at the reference DPI
+// recorded with it (the current one for a pass that has none), in the unit chosen now. So a pass
+// reads the same in the list, its plots, Copy, Export and the statistics, whatever the reference
+// DPI is today.
+double pass_distance(const Pass& pass, double counts, std::int32_t current_reference_dpi, OutputUnit unit) noexcept;
+DistanceText format_pass_distance(const Pass& pass, double counts, std::int32_t current_reference_dpi,
+                                  OutputUnit unit) noexcept;
+// Counts per second of a pass as metres per second, at the same DPI.
+double pass_speed(const Pass& pass, double counts_per_second, std::int32_t current_reference_dpi) noexcept;
 
-// Counts per second as metres per second at that DPI.
-double metres_per_second(double counts_per_second, double dpi) noexcept;
+// The pass came back where it started: net distance 0, so it has no line (no direction, no
+// calibrated DPI, no distance from a line).
+bool no_net_distance(const Pass& pass) noexcept;
+// A calibration pass that says nothing of the DPI (too few reports, or no net distance): it
+// never enters the calibration statistics, whatever "Include flagged passes" says.
+bool never_in_calibration_statistics(const Pass& pass) noexcept;
+
+// How far an out-and-back pass ended from where it started: the net distance as a share of the
+// way out (half the distance travelled), given when under kReturnShare of it.
+struct ReturnError {
+    double net_counts = 0.0;
+    double way_out_counts = 0.0;
+    double percent = 0.0;
+};
+inline constexpr double kReturnShare = 0.10;
+std::optional<ReturnError> return_error(const Pass& pass) noexcept;
 
 // More than one device moved during the pass: its figures mix two sensors.
 bool mixed_devices(const Pass& pass) noexcept;
@@ -65,10 +86,11 @@ static_assert(std::is_trivially_copyable_v<Pass>);
 // Degrees in (-180, 180] of the movement as the user saw it on screen.
 double direction_degrees(double total_x, double total_y) noexcept;
 
-// The pass a recording leaves (number 0 until stored), or nothing when both totals are zero.
-// start/stop are the performance-counter times of the reads that found the two key presses;
-// batches are the pass's samples with movement.
-std::optional<Pass> make_pass(MeasureMode mode, double total_x, double total_y,
+// The pass a recording leaves (number 0 until stored), or nothing when it never moved (no
+// sample had both records and counts), whatever its net distance. start/stop are the
+// performance-counter times of the reads that found the two key presses; batches are the
+// pass's samples with records.
+std::optional<Pass> make_pass(MeasureMode mode, bool moved, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
                               std::int32_t calibration_distance_cm, std::int32_t reference_dpi) noexcept;
@@ -176,9 +198,11 @@ struct MeasurementStatistics {
     SampleSummary y;
 };
 
-// Each looks only at the passes of its own mode. Unless told to include them, calibration
-// leaves out flagged passes, measurement those that more than one device moved (the shape of a
-// measurement is the user's to choose).
+// Each looks only at the passes of its own mode. Calibration never counts a pass that says
+// nothing of the DPI and, unless told to include them, leaves out flagged passes; measurement
+// leaves out those that more than one device moved (the shape of a measurement is the user's to
+// choose) and converts each pass as it is shown (pass_distance; `reference_dpi` for a pass that
+// has none recorded).
 CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged = false) noexcept;
 MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::int32_t reference_dpi,
                                              OutputUnit unit, bool include_flagged = false) noexcept;

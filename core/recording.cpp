@@ -37,6 +37,7 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.batches.clear();
     state.start_ticks = ticks;
     state.devices = 0;
+    state.moved = false;
     state.absolute_seen = false;
     state.background = !capture.foreground;
     state.keys_lost = state.keys_lost_pending;
@@ -48,7 +49,7 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
     state.recording = false;
     if (capture.store == nullptr) return;
     std::optional<Pass> pass =
-        make_pass(capture.mode, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
+        make_pass(capture.mode, state.moved, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
                   capture.ticks_per_second, capture.calibration_distance_cm, capture.reference_dpi);
     if (!pass) {
         capture.store->discard_trace();
@@ -76,6 +77,7 @@ void count_sample(RecordingState& state, const InputEntry& sample, const PassCap
     }
     if ((sample.flags & kSampleAbsolute) != 0) state.absolute_seen = true;
     if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
+    if (moved && sample.records != 0) state.moved = true;
     if (capture.store != nullptr) {
         capture.store->append_trace(TraceSample{sample.ticks, sample.dx, sample.dy, sample.records,
                                                 sample.largest_dx, sample.largest_dy, sample.flags,

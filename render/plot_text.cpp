@@ -22,12 +22,13 @@ bool counts_unit(OutputUnit unit) noexcept { return unit_label(unit) == unit_lab
 
 // A distance as the list writes it; in counts with `count_decimals`, the unit word left to the
 // caller, since "X 9449, Y -12 counts" names it once for both.
-void add_distance(PlotBuilder& out, double counts, double dpi, OutputUnit unit, int count_decimals) noexcept {
+void add_distance(PlotBuilder& out, const Pass& pass, double counts, std::int32_t reference_dpi, OutputUnit unit,
+                  int count_decimals) noexcept {
     if (counts_unit(unit)) {
         out.add(number_field(counts, count_decimals));
         return;
     }
-    out.add(format_distance(counts, dpi, unit));
+    out.add(format_pass_distance(pass, counts, reference_dpi, unit));
 }
 
 void add_counts_word(PlotBuilder& out, OutputUnit unit) noexcept {
@@ -44,23 +45,28 @@ void add_direction(PlotBuilder& out, double degrees) noexcept {
     }
 }
 
-void add_path(PlotBuilder& out, const Pass& pass, double dpi, OutputUnit unit) noexcept {
-    add_distance(out, pass.length, dpi, unit, 0);
+void add_path(PlotBuilder& out, const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    // Out and back, its line says little: where it ended against the way out says more.
+    if (const PassText back = format_return(pass); back.has_value()) {
+        out.add(back);
+        return;
+    }
+    add_distance(out, pass, pass.length, reference_dpi, unit, 0);
     add_counts_word(out, unit);
     add_direction(out, pass.direction_degrees);
-    if (pass.judgement.judged) {
+    if (pass.judgement.judged && pass.judgement.has_line) {
         out.add(", ");
-        add_distance(out, pass.judgement.largest_distance, dpi, unit, 1);
+        add_distance(out, pass, pass.judgement.largest_distance, reference_dpi, unit, 1);
         add_counts_word(out, unit);
         out.add(" from the line at most");
     }
 }
 
-void add_counts_over_time(PlotBuilder& out, const Pass& pass, double dpi, OutputUnit unit) noexcept {
+void add_counts_over_time(PlotBuilder& out, const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
     out.add("X ");
-    add_distance(out, pass.total_x, dpi, unit, 0);
+    add_distance(out, pass, pass.total_x, reference_dpi, unit, 0);
     out.add(", Y ");
-    add_distance(out, pass.total_y, dpi, unit, 0);
+    add_distance(out, pass, pass.total_y, reference_dpi, unit, 0);
     add_counts_word(out, unit);
     out.add(" in ").add(number_field(pass.duration_seconds, 3)).add(" s");
 }
@@ -97,10 +103,9 @@ PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, 
     const std::wstring_view title = plot_view_title(view);
     if (title.empty()) return {};
     out.add(title).add(" of pass ").add(integer_field(pass.number)).add(": ");
-    const double dpi = pass_dpi(pass, reference_dpi);
     switch (view) {
-    case PlotView::counts_over_time: add_counts_over_time(out, pass, dpi, unit); break;
-    case PlotView::path: add_path(out, pass, dpi, unit); break;
+    case PlotView::counts_over_time: add_counts_over_time(out, pass, reference_dpi, unit); break;
+    case PlotView::path: add_path(out, pass, reference_dpi, unit); break;
     case PlotView::intervals: add_intervals(out, pass); break;
     }
     if (pass.trace == TraceKeep::cut) out.add(", trace cut");

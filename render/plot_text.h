@@ -23,7 +23,9 @@ std::wstring_view plot_view_title(PlotView view) noexcept;
 //   Path of pass 4: 30.120 cm at 36.9°, 0.210 cm from the line at most, Not straight
 //   Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Clean
 //   Intervals of pass 4: too few reports, Clean
-// Distances convert at the pass's own DPI (pass_dpi) and read as the list writes distances
+// A pass that came back near its start gives its return instead of its line:
+//   Path of pass 4: Back within 12 counts (0.6 % of 2000), Clean
+// Distances convert as everywhere a pass is shown (pass_distance) and read as the list writes distances
 // ("30.120 cm"). In the raw unit they read as counts instead: whole counts for X, Y and the
 // length ("X 9449, Y -12 counts", "9449 counts right"), one decimal for the distance from the
 // line ("3.2 counts from the line at most"), as Copy writes its counts columns.

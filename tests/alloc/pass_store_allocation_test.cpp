@@ -27,7 +27,7 @@ TEST(PassStoreAllocations, none_while_passes_are_captured_stored_and_summarised)
             for (int b = 0; b <= 300; ++b) batches.add_batch(b * kTicksPerSecond / 1000, 1);
             const MeasureMode mode = i % 2 == 0 ? MeasureMode::calibration : MeasureMode::measurement;
             const std::optional<Pass> pass =
-                make_pass(mode, 4000.0 + i, -i, 0, kTicksPerSecond, batches, kTicksPerSecond, 10, 800);
+                make_pass(mode, true, 4000.0 + i, -i, 0, kTicksPerSecond, batches, kTicksPerSecond, 10, 800);
             if (pass) last_number = store->add(*pass);
             const std::size_t n =
                 store->copy_newest_first(std::span<Pass>(newest.get(), PassStore::kCapacity));

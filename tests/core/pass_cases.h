@@ -24,6 +24,7 @@ inline Pass calibration_pass(double dpi, double direction = 0.0) {
     p.total_x = p.length * std::cos(radians);
     p.total_y = -p.length * std::sin(radians);
     p.direction_degrees = direction;
+    p.report_count = 500;  // enough to be judged
     return p;
 }
 

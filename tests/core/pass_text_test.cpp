@@ -42,7 +42,7 @@ BatchStamps batches_at_1000_hz() {
 
 Pass captured(MeasureMode mode, double x, double y, double seconds, const BatchStamps& batches,
               std::int32_t reference_dpi = 800) {
-    return *make_pass(mode, x, y, 0, static_cast<std::int64_t>(seconds * kTicksPerSecond),
+    return *make_pass(mode, true, x, y, 0, static_cast<std::int64_t>(seconds * kTicksPerSecond),
                       batches, kTicksPerSecond, 254, reference_dpi);
 }
 
@@ -171,7 +171,7 @@ TEST(PassText, the_verdict_is_clean_or_every_reason_in_order) {
         {true, kFlagSpike | kFlagNotStraight, 0b1, false, L"Not straight, Spike"},
         {true, kFlagPaused | kFlagReversed | kFlagSaturated, 0b101, true,
          L"Paused, Reversed, Saturated, Mixed devices, Keys lost"},
-        {true, kAllPassFlags, 0b1, false, L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices, Keys lost"},
+        {true, 0x7F, 0b1, false, L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices, Keys lost"},
     };
     for (const Case& c : cases) {
         Pass p;
@@ -179,8 +179,18 @@ TEST(PassText, the_verdict_is_clean_or_every_reason_in_order) {
         p.judgement.flags = c.flags;
         p.devices = c.devices;
         p.keys_lost = c.keys_lost;
+        p.report_count = kMinRateReports;
         EXPECT_EQ(text_of(format_verdict(p)), c.verdict);
     }
+    // One report fewer, and nothing else is said of it.
+    Pass few;
+    few.judgement.judged = true;
+    few.judgement.flags = kFlagNotStraight | kFlagSpike;
+    few.devices = 0b11;
+    few.keys_lost = true;
+    few.report_count = kMinRateReports - 1;
+    EXPECT_EQ(text_of(format_verdict(few)), L"Too few reports");
+    EXPECT_EQ(pass_flags(few), kFlagTooFewReports);
 }
 
 TEST(PassText, statistics_lines_show_what_the_passes_have) {
@@ -305,10 +315,29 @@ TEST(PassText, list_row_of_a_calibration_pass) {
     EXPECT_EQ(text_of(row.calibrated_dpi), L"1598.21 DPI");
     EXPECT_EQ(text_of(row.deviation), L"99.8 %");
     EXPECT_EQ(text_of(row.rate), L"720 Hz \u00B1 5.0 %");
-    // The unit and reference DPI in force convert the distances and the deviation.
+    // The unit chosen now converts; the reference DPI stays the pass's own.
     const PassRowTexts inch = format_pass_row(p, 1600, OutputUnit::inch);
-    EXPECT_EQ(text_of(inch.y), L"-99.888 inch");
-    EXPECT_EQ(text_of(inch.deviation), L"-0.1 %");
+    EXPECT_EQ(text_of(inch.y), L"-199.776 inch");
+    EXPECT_EQ(text_of(inch.deviation), L"99.8 %");
+}
+
+TEST(PassText, a_pass_that_came_back_to_its_start_shows_dashes_where_a_line_is_needed_and_its_return) {
+    Pass p = captured(MeasureMode::calibration, 0, 0, 2.0, batches_at_1000_hz());
+    p.number = 9;
+    p.judgement.judged = true;
+    p.judgement.travelled = 4000;
+    const PassRowTexts row = format_pass_row(p, 800, OutputUnit::cm);
+    EXPECT_EQ(text_of(row.direction), L"\u2014");
+    EXPECT_EQ(text_of(row.calibrated_dpi), L"\u2014");
+    EXPECT_EQ(text_of(row.deviation), L"\u2014");
+    EXPECT_EQ(text_of(row.return_error), L"Back within 0 counts (0.0 % of 2000)");
+    EXPECT_EQ(text_of(row.verdict), L"Clean");
+    const std::optional<std::string> csv = format_csv(std::vector<Pass>{p}, 800, OutputUnit::cm);
+    ASSERT_TRUE(csv);
+    // Direction, calibrated DPI and deviation empty; the return at the end.
+    EXPECT_NE(csv->find("9,Calibration,0.000,0.000,0.000,,2.000,501,254,,,"), std::string::npos) << *csv;
+    EXPECT_NE(csv->find(",Clean,0,0,0.0\r\n"), std::string::npos) << *csv;
+    EXPECT_EQ(text_of(format_pass_row(four_passes()[0], 800, OutputUnit::cm).return_error), L"");
 }
 
 TEST(PassText, list_row_of_a_measurement_pass_leaves_dpi_empty) {
@@ -346,17 +375,20 @@ const char* const kHeader =
     "Calibration distance (cm)\tCalibrated DPI\tDeviation (%)\tRate (Hz)\tRate uncertainty (%)\t"
     "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
     "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
-    "Largest distance from line (cm)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\r\n";
-// Pass 3 converts at the 1600 DPI it was recorded with; its deviation is from 1600 too. '#'
-// stands for the one letter outside ASCII.
+    "Largest distance from line (cm)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\t"
+    "Return X (counts)\tReturn Y (counts)\tReturn (%)\r\n";
+// Every pass converts at the reference DPI it was recorded with (pass 3 at 1600, its deviation
+// from 1600 too), speeds included. Passes 1 and 3 hold too few reports to be judged. '#' stands
+// for the one letter outside ASCII.
 const char* const kRows =
     "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821"
-    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\t12.5\t0.020\t1.0021\t1.716\t2.384\tClean\r\n"
+    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\t12.5\t0.040\t1.0021\t3.429\t4.763\tClean\t\t\t\r\n"
     "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0"
-    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\t\r\n"
+    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\tToo few reports\t\t\t\r\n"
     "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\r\n"
-    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\t\t\t\t\t\t\r\n";
+    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\r\n"
+    "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\t\t\t\t\t\t"
+    "Too few reports\t\t\t\r\n";
 
 // The text as the clipboard gets it: the letter outside ASCII as it is.
 std::wstring wide_with_letter(const std::string& ascii) {
@@ -374,13 +406,11 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string expected = std::string(kHeader) + kRows +
                                  "\r\n"
                                  "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
-                                 "Calibrated DPI\t2\t1599.12\t1.29\t0.1\r\n"
-                                 "Calibrated DPI 95 % interval (+/-)\t\t11.56\t\t\r\n"
-                                 "Deviation of the mean (%)\t\t99.9\t\t\r\n"
-                                 "Passes needed for +/-0.5 %\t3\t\t\t\r\n"
-                                 "X-axis DPI\t1\t1600.03\t\t\r\n"
+                                 // Pass 3 says nothing of the DPI: too few reports.
+                                 "Calibrated DPI\t1\t1598.21\t\t\r\n"
+                                 "Deviation of the mean (%)\t\t99.8\t\t\r\n"
+                                 "Flagged passes left out\t1\t\t\t\r\n"
                                  "Y-axis DPI\t1\t1598.21\t\t\r\n"
-                                 "X/Y DPI ratio\t\t1.0011\t\t\r\n"
                                  "X (cm)\t2\t6.348\t8.983\t\r\n"
                                  "Y (cm)\t2\t-1.270\t1.796\t\r\n";
     const std::optional<std::wstring> copy = format_copy_text(four_passes(), 800, OutputUnit::cm, four_devices());
@@ -395,7 +425,7 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string one_expected =
         std::string(kHeader) +
         "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\r\n"
+        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
@@ -419,7 +449,7 @@ TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_a
               "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,"
               "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background,"
               "Largest distance from line (counts),Largest distance from line (raw),Path ratio,Mean speed (m/s),"
-              "Peak speed (m/s),Verdict\r\n");
+              "Peak speed (m/s),Verdict,Return X (counts),Return Y (counts),Return (%)\r\n");
 }
 
 }  // namespace

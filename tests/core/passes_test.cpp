@@ -19,7 +19,7 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 using test::calibration_pass;
 
 Pass measurement_pass(double x, double y) {
-    return *make_pass(MeasureMode::measurement, x, y, 0, kTicksPerSecond, BatchStamps{},
+    return *make_pass(MeasureMode::measurement, true, x, y, 0, kTicksPerSecond, BatchStamps{},
                       kTicksPerSecond, 10, 800);
 }
 
@@ -45,17 +45,52 @@ TEST(Passes, calibration_cases_point_where_their_direction_says) {
     }
 }
 
-TEST(Passes, recording_without_movement_leaves_no_pass) {
-    EXPECT_FALSE(make_pass(MeasureMode::calibration, 0.0, 0.0, 0, kTicksPerSecond, BatchStamps{},
+TEST(Passes, a_recording_that_moved_is_a_pass_whatever_its_net_distance) {
+    EXPECT_FALSE(make_pass(MeasureMode::calibration, false, 0.0, 0.0, 0, kTicksPerSecond, BatchStamps{},
                            kTicksPerSecond, 10, 800));
-    EXPECT_TRUE(make_pass(MeasureMode::calibration, 0.0, -1.0, 0, kTicksPerSecond, BatchStamps{},
+    EXPECT_TRUE(make_pass(MeasureMode::calibration, true, 0.0, -1.0, 0, kTicksPerSecond, BatchStamps{},
                           kTicksPerSecond, 10, 800));
+    const std::optional<Pass> back = make_pass(MeasureMode::calibration, true, 0.0, 0.0, 0, kTicksPerSecond,
+                                               BatchStamps{}, kTicksPerSecond, 10, 800);
+    ASSERT_TRUE(back) << "out and back to the same spot";
+    EXPECT_TRUE(no_net_distance(*back));
+    EXPECT_TRUE(never_in_calibration_statistics(*back));
+}
+
+TEST(Passes, a_pass_that_comes_back_within_a_tenth_of_its_way_out_gives_its_return) {
+    struct Case {
+        const char* what;
+        double x, y, travelled;
+        bool has_return;
+        double percent;
+    };
+    const Case cases[] = {
+        {"exactly back", 0, 0, 2000, true, 0.0},
+        {"short of the start", 12, 0, 2012, true, 12.0 / 1006.0 * 100.0},
+        {"past the start, on both axes", -3, 4, 2005, true, 5.0 / 1002.5 * 100.0},
+        {"just under a tenth", 99.9, 0, 2099.9, true, 99.9 / 1049.95 * 100.0},
+        {"a tenth exactly", 100, 0, 2000, false, 0},
+        {"a swipe", 1000, 0, 1000, false, 0},
+        {"no path known", 0, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pass p = measurement_pass(c.x, c.y);
+        p.judgement.judged = true;
+        p.judgement.travelled = c.travelled;
+        const std::optional<ReturnError> back = return_error(p);
+        ASSERT_EQ(back.has_value(), c.has_return);
+        if (!back) continue;
+        EXPECT_DOUBLE_EQ(back->net_counts, std::hypot(c.x, c.y));
+        EXPECT_DOUBLE_EQ(back->way_out_counts, c.travelled / 2);
+        EXPECT_NEAR(back->percent, c.percent, 1e-9);
+    }
 }
 
 TEST(Passes, pass_holds_totals_length_direction_duration_reports_and_rate) {
     BatchStamps batches;
     for (int ms = 0; ms <= 500; ++ms) batches.add_batch(ms * (kTicksPerSecond / 1000), 1);
-    const std::optional<Pass> p = make_pass(MeasureMode::calibration, 3000, -4000, 20'000'000,
+    const std::optional<Pass> p = make_pass(MeasureMode::calibration, true, 3000, -4000, 20'000'000,
                                             35'000'000, batches, kTicksPerSecond, 10, 1600);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->number, 0u);
@@ -302,7 +337,8 @@ Pass judged_pass(double dpi, double speed_mps) {
     Pass p = calibration_pass(dpi);
     p.judgement.judged = true;
     p.judgement.has_mean_speed = true;
-    p.judgement.mean_speed = speed_mps / 0.0254 * dpi;  // counts per second at the pass's own DPI
+    p.reference_dpi = 1600;
+    p.judgement.mean_speed = speed_mps / 0.0254 * 1600;  // counts per second, at its reference DPI
     return p;
 }
 

@@ -391,12 +391,37 @@ TEST_F(PassCaptureStep, a_start_forgets_the_reads_of_the_recording_before) {
 TEST_F(PassCaptureStep, a_recording_without_movement_leaves_no_pass_and_no_trace) {
     press_at(1);
     sample_at(2, 0, 0, 0);  // a read that moved nothing
-    press_at(3);
+    sample_at(3, 0, 0, 4);  // reports without counts: buttons
+    sample_at(4, 7, 0, 0);  // counts without reports are no movement either
+    sample_at(5, -7, 0, 0);
+    press_at(6);
     step_in();
     EXPECT_EQ(store->size(), 0u);
     EXPECT_EQ(state->passes_added, 0u);
     EXPECT_EQ(store->traces().used(), 0u);
     EXPECT_FALSE(store->traces().is_open());
+}
+
+TEST_F(PassCaptureStep, a_recording_that_went_out_and_came_back_is_a_pass_with_its_trace_and_its_return) {
+    press_at(0);
+    std::int64_t t = 0;
+    for (int i = 0; i < 100; ++i) sample_at(t += kMillisecond, 10, 0, 1);
+    for (int i = 0; i < 100; ++i) sample_at(t += kMillisecond, -10, 0, 1);
+    press_at(t + kMillisecond);
+    step_in();
+    ASSERT_EQ(store->size(), 1u);
+    const Pass& pass = store->newest(0);
+    EXPECT_TRUE(no_net_distance(pass));
+    EXPECT_EQ(pass.trace, TraceKeep::kept);
+    EXPECT_EQ(store->trace(pass.number).size(), 200u);
+    EXPECT_TRUE(pass.judgement.judged);
+    EXPECT_FALSE(pass.judgement.has_line);
+    EXPECT_TRUE(never_in_calibration_statistics(pass));
+    EXPECT_EQ(calibration_statistics(std::span(&pass, 1), true).all.n, 0u) << "not even when flagged ones count";
+    const std::optional<ReturnError> back = return_error(pass);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->net_counts, 0.0);
+    EXPECT_EQ(back->way_out_counts, 1000.0);
 }
 
 // The trace's times count from the start press: its press, not its release, the first sample

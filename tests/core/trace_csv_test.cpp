@@ -26,7 +26,7 @@ TraceSample sample(std::int64_t ticks, std::int64_t dx, std::int64_t dy, std::ui
 void record(PassStore& store, std::int64_t start_ticks, const std::vector<TraceSample>& samples) {
     store.open_trace();
     for (const TraceSample& s : samples) store.append_trace(s);
-    store.add(*make_pass(MeasureMode::measurement, 10, 0, start_ticks, start_ticks + kTicksPerSecond, {},
+    store.add(*make_pass(MeasureMode::measurement, true, 10, 0, start_ticks, start_ticks + kTicksPerSecond, {},
                          kTicksPerSecond, 0, 800),
               kTicksPerSecond);
 }
@@ -57,7 +57,7 @@ TEST(TraceCsv, one_row_per_kept_sample_of_each_pass_in_the_order_given) {
     record(*store, 90'000'000,
            {sample(89'999'995, 0, 0, 0, 0, 0, kSampleAbsolute, 2),
             sample(90'000'004, 1, 1, 1, 1, 1, kSampleFolded | kSampleAbsolute, kOtherDevices)});
-    store->add(*make_pass(MeasureMode::measurement, 5, 0, 0, 1, {}, kTicksPerSecond, 0, 800), kTicksPerSecond);
+    store->add(*make_pass(MeasureMode::measurement, true, 5, 0, 0, 1, {}, kTicksPerSecond, 0, 800), kTicksPerSecond);
     ASSERT_EQ(numbered(*store, 1).trace, TraceKeep::dropped);
     ASSERT_EQ(numbered(*store, 4).trace, TraceKeep::none);
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/pass_cases.h"
+#include "core/pass_text.h"
 
 namespace vantrel {
 namespace {
@@ -14,7 +17,8 @@ namespace {
 using test::text_of;
 
 // Recorded at 254 DPI, where 100 counts are 1 cm; the views are asked at 800 DPI, which a pass
-// with its own DPI does not use. 3012 right and 4 up (screen y grows downwards).
+// recorded with its own reference DPI does not use. 3012 right and 4 up (screen y grows
+// downwards).
 Pass measured() {
     Pass p;
     p.number = 4;
@@ -23,12 +27,15 @@ Pass measured() {
     p.length = measured_distance_counts(3012, -4);  // 3012.0027
     p.direction_degrees = direction_degrees(3012, -4);
     p.duration_seconds = 1.5;
+    p.report_count = 1500;
     p.reference_dpi = 254;
     p.trace = TraceKeep::kept;
     p.devices = 0b1;
     p.intervals = IntervalFigures{1.0, 1.25, 99.0, 1500};
     p.judgement.judged = true;
+    p.judgement.has_line = true;
     p.judgement.largest_distance = 21.37;
+    p.judgement.travelled = 3100;
     return p;
 }
 
@@ -53,20 +60,39 @@ Pass flagged(Pass p, std::uint8_t flags) {
     return p;
 }
 
-// Over 254 cm at 1600 DPI: 160000 counts, 254 cm at the pass's own DPI whatever the setting.
+Pass few_reports(Pass p) {
+    p.report_count = kMinRateReports - 1;
+    return p;
+}
+
+// Over 254 cm, recorded at a reference DPI of 1600: 160000 counts, 254 cm whatever the setting.
 Pass calibrated(double direction) {
     Pass p = test::calibration_pass(1600, direction);
+    p.reference_dpi = 1600;
     p.number = 7;
     p.duration_seconds = 2.0;
     p.trace = TraceKeep::kept;
     p.devices = 0b1;
     p.judgement.judged = true;
+    p.judgement.has_line = true;
     p.judgement.largest_distance = 800;  // 1.27 cm
     p.judgement.flags = kFlagNotStraight;
     return p;
 }
 
-TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_the_pass_s_own_dpi) {
+// Out 2000 counts and back to 12 from the start.
+Pass out_and_back(double net_x) {
+    Pass p = measured();
+    p.total_x = net_x;
+    p.total_y = 0;
+    p.length = std::abs(net_x);
+    p.direction_degrees = direction_degrees(net_x, 0);
+    p.judgement.has_line = net_x != 0;
+    p.judgement.travelled = 4000 + std::abs(net_x);
+    return p;
+}
+
+TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_its_recorded_reference_dpi) {
     struct Case {
         const char* what;
         PlotView view;
@@ -105,6 +131,14 @@ TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_the_pass_s_own_dpi) {
          L"Path of pass 4: 30.120 cm right, Mixed devices"},
         {"several flags", intervals, flagged(measured(), kFlagPaused | kFlagSpike), OutputUnit::cm,
          L"Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Paused, Spike"},
+        {"out and back", path, out_and_back(12), OutputUnit::cm,
+         L"Path of pass 4: Back within 12 counts (0.6 % of 2006), Clean"},
+        {"out and back exactly", path, out_and_back(0), OutputUnit::cm,
+         L"Path of pass 4: Back within 0 counts (0.0 % of 2000), Clean"},
+        {"out and back, counts", counts, out_and_back(-12), OutputUnit::raw,
+         L"Counts over time of pass 4: X -12, Y 0 counts in 1.500 s, Clean"},
+        {"too few reports", path, few_reports(measured()), OutputUnit::cm,
+         L"Path of pass 4: 30.120 cm right, 0.214 cm from the line at most, Too few reports"},
         {"no interval figures", intervals, without_intervals(measured()), OutputUnit::cm,
          L"Intervals of pass 4: too few reports, Clean"},
         {"cut trace", path, with(measured(), TraceKeep::cut), OutputUnit::cm,
@@ -126,6 +160,34 @@ TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_the_pass_s_own_dpi) {
 }
 
 // The path of a 10-count pass, raw and not judged, in each direction.
+// Recorded at 500 DPI, shown after the setting moved to 800: the list, the plot's name, Copy
+// and the statistics all give the distances at 500.
+TEST(PlotText, a_pass_reads_one_distance_everywhere_after_the_reference_dpi_changed) {
+    Pass p = measured();
+    p.reference_dpi = 500;
+    p.judgement.largest_distance = 50;  // 0.254 cm at 500 DPI
+    const std::vector<Pass> passes{p};
+    const std::wstring x = L"15.301";  // 3012 counts at 500 DPI
+    const std::wstring line = L"0.254";
+
+    EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).x), x + L" cm");
+    EXPECT_EQ(text_of(format_pass_row(p, 800, OutputUnit::cm).length), x + L" cm");
+    EXPECT_EQ(text_of(plot_name(PlotView::counts_over_time, p, 800, OutputUnit::cm)),
+              L"Counts over time of pass 4: X " + x + L" cm, Y -0.020 cm in 1.500 s, Clean");
+    EXPECT_EQ(text_of(plot_name(PlotView::path, p, 800, OutputUnit::cm)),
+              L"Path of pass 4: " + x + L" cm right, " + line + L" cm from the line at most, Clean");
+    const std::optional<std::wstring> copy = format_copy_text(passes, 800, OutputUnit::cm);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->find(L"\tMeasurement\t" + x + L"\t-0.020\t" + x + L"\t"), std::wstring::npos) << *copy;
+    EXPECT_NE(copy->find(L"\t" + line + L"\t"), std::wstring::npos) << "the distance from the line";
+    EXPECT_NE(copy->find(L"X (cm)\t1\t" + x + L"\t"), std::wstring::npos) << "the statistics under the row";
+    const std::optional<std::string> csv = format_csv(passes, 800, OutputUnit::cm);
+    ASSERT_TRUE(csv);
+    EXPECT_NE(csv->find(",Measurement,15.301,-0.020,15.301,"), std::string::npos) << *csv;
+    EXPECT_NE(text_of(format_statistics_text(passes, 800, OutputUnit::cm)).find(L"mean " + x + L" cm"),
+              std::wstring::npos);
+}
+
 TEST(PlotText, a_direction_within_twenty_degrees_of_an_axis_reads_as_a_word) {
     struct Case {
         double degrees;
