@@ -37,8 +37,10 @@ namespace {
 
 bool moves(const TraceSample& s) noexcept { return s.records != 0 && (s.dx != 0 || s.dy != 0); }
 
+// Not std::hypot: it is several times slower, and the squares of counts cannot overflow a double.
 double step_length(const TraceSample& s) noexcept {
-    return std::hypot(static_cast<double>(s.dx), static_cast<double>(s.dy));
+    const double dx = static_cast<double>(s.dx), dy = static_cast<double>(s.dy);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double per_report(const TraceSample& s) noexcept { return step_length(s) / s.records; }
@@ -251,7 +253,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
         walked += step_length(trace[i]);
         const std::size_t here = m++;
         if (!inside(walked)) continue;
-        std::array<double, 2 * kSpikeNeighboursEachSide> neighbours{};
+        std::array<double, 2 * kSpikeNeighboursEachSide> neighbours;  // only the first n are read
         std::size_t n = 0;
         const std::size_t each_side = static_cast<std::size_t>(kSpikeNeighboursEachSide);
         const std::size_t from = here >= each_side ? here - each_side : 0;
