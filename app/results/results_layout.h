@@ -36,9 +36,15 @@ struct ResultsLayout {
 // The client size the window opens with, and the least it can be made: at that the list still
 // shows a few rows, the statistics all their lines, and the plot its axes.
 inline constexpr int kResultsDefaultWidth = 840;
-inline constexpr int kResultsDefaultHeight = 300;
+inline constexpr int kResultsDefaultHeight = 316;
 inline constexpr int kResultsMinWidth = 548;
-inline constexpr int kResultsMinHeight = 250;
+inline constexpr int kResultsMinHeight = 266;
+
+// A line of the dialog's text is 8 dialog units high. The statistics have room for this many:
+// the eleven lines of the most a run can show, and the two per-axis lines wrapped once each at
+// the least width.
+inline constexpr int kResultsLineHeight = 8;
+inline constexpr int kResultsStatisticsLines = 14;
 
 // The layout of a client area of this size; below the minimum it is laid out at the minimum
 // (the window never gets smaller, but a maximised window on a small screen may).
