@@ -267,6 +267,20 @@ PlotView plot_pane_view(HWND hwnd) noexcept {
     return pane != nullptr ? pane->view : PlotView::counts_over_time;
 }
 
+float plot_pane_caption_room(HWND hwnd) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return 0.0f;
+    if (!pane->scene_ready) make_scene(hwnd, *pane);
+    return pane->scene.caption_height;
+}
+
+bool plot_pane_draws_plot(HWND hwnd) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return false;
+    if (!pane->scene_ready) make_scene(hwnd, *pane);
+    return pane->scene.time || pane->scene.path || pane->scene.intervals;
+}
+
 HRESULT plot_pane_picture(HWND hwnd, std::string& png) noexcept {
     PlotPane* pane = pane_of(hwnd);
     if (pane == nullptr) return E_HANDLE;
