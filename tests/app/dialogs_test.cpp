@@ -686,6 +686,53 @@ TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     EXPECT_TRUE(plot_pane_draws_plot(pane)) << "the plot keeps its room below";
 }
 
+// The most the statistics can say, wrapped by the control itself at the least window, fits it:
+// no line is cut off below.
+TEST_F(Dialogs, results_statistics_fit_their_box_at_the_least_size) {
+    for (int i = 0; i < 96; ++i) {
+        Pass p = testing_calibration_pass();
+        p.length = (12000.0 + 997.0 * (i % 7)) * 100.0;
+        const bool across = i % 2 == 0;
+        p.total_x = across ? p.length : 0.0;
+        p.total_y = across ? 0.0 : -p.length;
+        p.direction_degrees = across ? 0.0 : 90.0;
+        p.judgement.judged = true;
+        p.judgement.mean_speed = 10000.0 * (1 + i % 5);
+        if (i % 9 == 0) p.judgement.flags = kFlagSpike;
+        state_.passes.add(p);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Pass p;
+        p.total_x = -123456.0 * (i + 1);
+        p.total_y = 98765.0 * (i + 2);
+        p.length = std::hypot(p.total_x, p.total_y);
+        state_.passes.add(p);
+    }
+    settings_.values.reference_dpi = 12345;
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    const HWND results = state_.results_window;
+    ASSERT_NE(results, nullptr);
+    SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    pump_pending();
+    const HWND statistics = GetDlgItem(results, IDC_RESULTS_STATISTICS);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(statistics)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(statistics, text.data(), static_cast<int>(text.size()))));
+    ASSERT_NE(text.find(L"Speed dependence"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"Left out"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"Measurement Y"), std::wstring::npos) << narrow(text);
+    RECT box{};
+    GetClientRect(statistics, &box);
+    RECT needed = box;
+    const HDC dc = GetDC(statistics);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(statistics, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(statistics, dc);
+    EXPECT_LE(needed.bottom, box.bottom) << narrow(text);
+}
+
 TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {
     enum class Way { cancel_button, escape_key, close_box };
     for (const CustomKind* kind : {&kCustomDpi, &kCustomDistance}) {
