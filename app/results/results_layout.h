@@ -36,7 +36,7 @@ struct ResultsLayout {
 // The client size the window opens with, and the least it can be made: at that the list still
 // shows a few rows, the statistics all their lines, and the plot its axes.
 inline constexpr int kResultsDefaultWidth = 840;
-inline constexpr int kResultsDefaultHeight = 316;
+inline constexpr int kResultsDefaultHeight = 300;
 inline constexpr int kResultsMinWidth = 548;
 inline constexpr int kResultsMinHeight = 266;
 

@@ -57,13 +57,15 @@ TEST(ResultsLayout, controls_stay_apart_and_inside_at_every_size) {
     }
 }
 
-TEST(ResultsLayout, the_default_size_keeps_the_left_column_as_it_was) {
+// At the size it opens with, the statistics have all their lines and the list the rest, in a
+// window short enough to open beside the main window.
+TEST(ResultsLayout, the_default_size_gives_the_statistics_their_lines) {
     const ResultsLayout layout = results_layout(kResultsDefaultWidth, kResultsDefaultHeight);
-    EXPECT_EQ(layout.list, (DluRect{12, 22, 548, 150}));
-    EXPECT_EQ(layout.statistics, (DluRect{12, 168, 548, 282}));
-    EXPECT_EQ(layout.include_flagged, (DluRect{420, 154, 548, 166}));
-    EXPECT_EQ(layout.buttons[0], (DluRect{12, 288, 76, 306}));
-    EXPECT_EQ(layout.buttons[kResultsButtons - 1], (DluRect{764, 288, 828, 306}));
+    EXPECT_EQ(layout.list, (DluRect{12, 22, 548, 134}));
+    EXPECT_EQ(layout.statistics, (DluRect{12, 152, 548, 266}));
+    EXPECT_EQ(layout.include_flagged, (DluRect{420, 138, 548, 150}));
+    EXPECT_EQ(layout.buttons[0], (DluRect{12, 272, 76, 290}));
+    EXPECT_EQ(layout.buttons[kResultsButtons - 1], (DluRect{764, 272, 828, 290}));
 }
 
 // Every part at the least size, the size it opens with and a large one.
@@ -77,9 +79,9 @@ TEST(ResultsLayout, places_at_the_least_the_opening_and_a_large_size) {
         {kResultsMinWidth, kResultsMinHeight, {12, 10, 324, 20}, {12, 22, 324, 100}, {12, 106, 192, 116},
          {196, 104, 324, 116}, {12, 118, 324, 232}, {336, 10, 536, 232}, {12, 238, 76, 256}, {402, 238, 466, 256},
          {472, 238, 536, 256}},
-        {kResultsDefaultWidth, kResultsDefaultHeight, {12, 10, 548, 20}, {12, 22, 548, 150}, {12, 156, 416, 166},
-         {420, 154, 548, 166}, {12, 168, 548, 282}, {560, 10, 828, 282}, {12, 288, 76, 306}, {694, 288, 758, 306},
-         {764, 288, 828, 306}},
+        {kResultsDefaultWidth, kResultsDefaultHeight, {12, 10, 548, 20}, {12, 22, 548, 134}, {12, 140, 416, 150},
+         {420, 138, 548, 150}, {12, 152, 548, 266}, {560, 10, 828, 266}, {12, 272, 76, 290}, {694, 272, 758, 290},
+         {764, 272, 828, 290}},
         {1600, 900, {12, 10, 1055, 20}, {12, 22, 1055, 734}, {12, 740, 923, 750}, {927, 738, 1055, 750},
          {12, 752, 1055, 866}, {1067, 10, 1588, 866}, {12, 872, 76, 890}, {1454, 872, 1518, 890},
          {1524, 872, 1588, 890}},
