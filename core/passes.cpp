@@ -241,7 +241,6 @@ std::size_t PassStore::remove(std::span<const std::uint32_t> numbers) noexcept {
 void PassStore::clear() noexcept {
     oldest_ = 0;
     count_ = 0;
-    next_number_ = 1;
     traces_.clear();
     ++revision_;
 }

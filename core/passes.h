@@ -19,7 +19,7 @@
 namespace vantrel {
 
 struct Pass {
-    std::uint32_t number = 0;  // from 1 since start or the last clear; given by PassStore::add
+    std::uint32_t number = 0;  // from 1 since start; given by PassStore::add
     MeasureMode mode = MeasureMode::measurement;
     double total_x = 0.0;            // counts; raw input y grows downwards
     double total_y = 0.0;
@@ -142,7 +142,7 @@ public:
 
     // Removes the passes carrying these numbers; returns how many went. Numbering goes on.
     std::size_t remove(std::span<const std::uint32_t> numbers) noexcept;
-    // Removes every pass and numbers the next one 1 again.
+    // Removes every pass. Numbering goes on, so two exports of one run never share a number.
     void clear() noexcept;
 
 private:

@@ -10,7 +10,9 @@ namespace {
 constexpr float kMaxContentWidth = 960.0f;
 constexpr float kTitleHeight = 38.0f;
 constexpr float kCardGap = 16.0f;
-constexpr float kMinMainHeight = 120.0f;
+// The least main card that keeps every label and value of either view its line (see
+// compute_calibration_geometry); a short, wide window gives up some of its bottom margin for it.
+constexpr float kMinMainHeight = 164.0f;
 constexpr float kBadgeWidth = 148.0f;
 constexpr float kBadgeHeight = 32.0f;
 constexpr float kKeyBadgeHeight = 38.0f;
@@ -123,8 +125,10 @@ MeasurementGeometry compute_measurement_geometry(const HeaderLayout& header) noe
     g.lower_divider = LayoutLine{{cx, s + 12.0f}, {cx, card.bottom - 12.0f}};
     g.reference_dpi_label = LayoutRect{card.left + p, s + 7.0f, cx - 12.0f, s + 27.0f};
     g.output_unit_label = LayoutRect{cx + 12.0f, s + 7.0f, card.right - p, s + 27.0f};
-    g.reference_dpi_value = LayoutRect{card.left + p, s + 25.0f, cx - 12.0f, card.bottom - 5.0f};
-    g.output_unit_value = LayoutRect{cx + 12.0f, s + 25.0f, card.right - p, card.bottom - 5.0f};
+    // A short card gives the values 2 DIPs of their bottom margin to keep a whole line.
+    const float value_bottom = std::min(card.bottom - 3.0f, std::max(card.bottom - 5.0f, s + 25.0f + kInfoLineHeight));
+    g.reference_dpi_value = LayoutRect{card.left + p, s + 25.0f, cx - 12.0f, value_bottom};
+    g.output_unit_value = LayoutRect{cx + 12.0f, s + 25.0f, card.right - p, value_bottom};
     return g;
 }
 
@@ -134,7 +138,9 @@ CalibrationGeometry compute_calibration_geometry(const HeaderLayout& header) noe
     const float b = header.badge.bottom;
 
     CalibrationGeometry g;
-    g.split_y = card.bottom - clamp_dip(0.3f * header.main_height, 72.0f, 96.0f);
+    // At the least card the lower columns keep a label and a value at its least size, and the
+    // calibrated DPI above them as much.
+    g.split_y = card.bottom - clamp_dip(0.3f * header.main_height, 58.0f, 96.0f);
     const float s = g.split_y;
     g.split_line = LayoutLine{{card.left + p, s}, {card.right - p, s}};
 

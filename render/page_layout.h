@@ -41,6 +41,12 @@ inline constexpr float kBadgeRadius = 16.0f;
 inline constexpr float kBadgeDotRadius = 4.0f;
 inline constexpr float kKeyBadgeRadius = 10.0f;
 
+// The height of one line of text, at the least size each kind is drawn (the large values shrink
+// to fit down to 20 DIPs): what a box needs to hold its text without running into its neighbours.
+inline constexpr float kLabelLineHeight = 18.0f;  // 13-DIP labels
+inline constexpr float kInfoLineHeight = 30.0f;   // 22-DIP reference DPI and unit
+inline constexpr float kValueLineHeight = 30.0f;  // a large value shrunk to 20 DIPs, and its fitting margin
+
 // Everything draw_header places, beyond the HeaderLayout it hands to the view.
 struct PageLayout {
     HeaderLayout header;

@@ -113,6 +113,16 @@ PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, 
     return out.result();
 }
 
+void keep_numbers_with_units(std::wstring& caption) noexcept {
+    const auto digit = [](wchar_t c) noexcept { return c >= L'0' && c <= L'9'; };
+    for (std::size_t i = 1; i + 1 < caption.size(); ++i) {
+        if (caption[i] == L' ' && digit(caption[i - 1]) && !digit(caption[i + 1]) && caption[i + 1] != L'-' &&
+            caption[i + 1] != L'(') {
+            caption[i] = L'\u00A0';
+        }
+    }
+}
+
 PlotText no_pass_text() noexcept { return PlotBuilder{}.add("No passes.").result(); }
 
 FixedText<32> format_tick(double value, double step) noexcept {

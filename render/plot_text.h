@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/measurement_math.h"
@@ -37,6 +38,11 @@ std::wstring_view plot_view_title(PlotView view) noexcept;
 //   Pass 4: no trace was kept.
 // No value when a number cannot be written or the text would not fit.
 PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept;
+
+// The caption as drawn: each space between a number and the unit or word after it ("2.612 s",
+// "99 %", "12 counts") becomes a no-break space, so a wrapped caption never leaves a unit alone at
+// the start of a line. The pane's name keeps plain spaces.
+void keep_numbers_with_units(std::wstring& caption) noexcept;
 
 // "No passes.": the pane's name and words while the list is empty.
 PlotText no_pass_text() noexcept;

@@ -272,14 +272,15 @@ std::size_t PlotScene::points_drawn() const noexcept {
 }
 
 PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
-                          float width, float height, float pixels_per_dip) noexcept {
+                          float width, float height, float pixels_per_dip, float caption_height) noexcept {
     PlotScene scene;
+    scene.caption_height = std::max(caption_height, kPlotCaptionHeight);
     scene.caption = std::move(caption);
     scene.note = std::move(note);
     scene.width = width;
     scene.height = height;
     if (inputs == nullptr) return scene;
-    const LayoutRect area{0.0f, kPlotCaptionHeight, width, height};
+    const LayoutRect area{0.0f, scene.caption_height, width, height};
     switch (view) {
     case PlotView::counts_over_time: scene.time = time_plot(*inputs, area, pixels_per_dip); break;
     case PlotView::path: scene.path = path_plot(*inputs, area, pixels_per_dip); break;
@@ -298,7 +299,7 @@ void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrush
                const PlotFormats& formats, const PlotScene& scene) noexcept {
     target.Clear(to_colour(kCardFill));
     text(target, scene.caption, formats.caption.Get(), brushes.text.Get(),
-         LayoutRect{8.0f, 4.0f, scene.width - 8.0f, kPlotCaptionHeight});
+         LayoutRect{8.0f, 4.0f, scene.width - 8.0f, scene.caption_height});
     if (scene.time) {
         draw_time(target, factory, brushes, formats, *scene.time);
     } else if (scene.path) {
@@ -307,7 +308,7 @@ void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrush
         draw_intervals(target, brushes, formats, *scene.intervals);
     } else {
         text(target, scene.note, formats.note.Get(), brushes.quiet_text.Get(),
-             LayoutRect{16.0f, kPlotCaptionHeight, scene.width - 16.0f, scene.height - 16.0f});
+             LayoutRect{16.0f, scene.caption_height, scene.width - 16.0f, scene.height - 16.0f});
     }
 }
 

@@ -43,6 +43,10 @@ struct PlotFormats {
 
 HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexcept;
 
+// The room above the plot for its caption (two lines) and the unit of its upright axis; a
+// caller that measured a longer caption gives more.
+inline constexpr float kPlotCaptionHeight = 52.0f;
+
 // One view of one pass, laid out for a size: a caption on top and, below it, the plot, or words
 // in its place (no trace to draw, or no room).
 struct PlotScene {
@@ -50,6 +54,7 @@ struct PlotScene {
     std::wstring note;  // shown where the plot would be when there is none
     float width = 0.0f;  // DIPs
     float height = 0.0f;
+    float caption_height = kPlotCaptionHeight;  // the room above the plot
     std::optional<TimePlot> time;
     std::optional<PathPlot> path;
     std::optional<IntervalPlot> intervals;
@@ -58,13 +63,11 @@ struct PlotScene {
     std::size_t points_drawn() const noexcept;
 };
 
-// The room above the plot for its caption (two lines) and the unit of its upright axis.
-inline constexpr float kPlotCaptionHeight = 52.0f;
-
 // Lays out `view` of a trace for width x height DIPs; without inputs (no trace) the scene holds
 // the caption and the note only. Never fails: with no memory for the plot the note says so.
 PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
-                          float width, float height, float pixels_per_dip) noexcept;
+                          float width, float height, float pixels_per_dip,
+                          float caption_height = kPlotCaptionHeight) noexcept;
 
 // Draws the whole scene over the target's area from (0, 0). Each line is one path geometry.
 void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,

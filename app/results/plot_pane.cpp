@@ -3,6 +3,8 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -69,6 +71,29 @@ PlotSource source_of(const PlotPane& pane) noexcept {
     return source;
 }
 
+// The room the caption takes wrapped at this width, with the upright axis's unit below it: a
+// long caption (every reason in the verdict, a narrow window) pushes the plot down rather than
+// run into that unit.
+float caption_room(PlotPane& pane, const std::wstring& caption, float width) noexcept {
+    // The unit sits in the last 14 DIPs of the room, the caption starts 4 DIPs from the top.
+    constexpr float kAboveAndBelow = 4.0f + 14.0f;
+    IDWriteFactory* factory = pane.state->graphics.dwrite_factory.Get();
+    if (caption.empty() || factory == nullptr) return kPlotCaptionHeight;
+    if (pane.formats.caption == nullptr && FAILED(create_plot_formats(*factory, pane.formats))) {
+        return kPlotCaptionHeight;
+    }
+    ComPtr<IDWriteTextLayout> layout;
+    DWRITE_TEXT_METRICS metrics{};
+    // The caption is drawn 8 DIPs in from each side.
+    if (FAILED(factory->CreateTextLayout(caption.c_str(), static_cast<UINT32>(caption.size()),
+                                         pane.formats.caption.Get(), std::max(width - 16.0f, 1.0f), 10000.0f,
+                                         &layout)) ||
+        FAILED(layout->GetMetrics(&metrics))) {
+        return kPlotCaptionHeight;
+    }
+    return std::max(kPlotCaptionHeight, std::ceil(metrics.height + kAboveAndBelow));
+}
+
 // Makes the scene for the pane's pass, view, size and DPI; its caption names it for screen
 // readers too.
 void make_scene(HWND hwnd, PlotPane& pane) noexcept {
@@ -81,12 +106,13 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
     const float width = static_cast<float>(client.right) * dip;
     const float height = static_cast<float>(client.bottom) * dip;
     const Pass* pass = pane.number != 0 ? find_pass(*pane.state, pane.number) : nullptr;
+    std::wstring name;
     try {
         if (pass == nullptr) {
-            pane.scene = make_plot_scene(pane.view, L"", std::wstring(no_pass_text().view()), nullptr, width, height,
-                                         1.0f / dip);
+            name = std::wstring(no_pass_text().view());
+            pane.scene = make_plot_scene(pane.view, L"", name, nullptr, width, height, 1.0f / dip);
         } else {
-            const PlotText name = plot_name(pane.view, *pass, pane.source.reference_dpi, pane.source.unit);
+            name = std::wstring(plot_name(pane.view, *pass, pane.source.reference_dpi, pane.source.unit).view());
             PlotInputs inputs;
             inputs.trace = pane.state->passes.trace(pass->number);
             inputs.start_ticks = pass->start_ticks;
@@ -95,15 +121,16 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
             if (pass->intervals) inputs.median_interval_ms = pass->intervals->median_ms;
             inputs.judgement = pass->judgement;
             const bool drawn = !inputs.trace.empty();
-            pane.scene = make_plot_scene(pane.view, drawn ? std::wstring(name.view()) : L"",
-                                         drawn ? L"" : std::wstring(name.view()), drawn ? &inputs : nullptr, width,
-                                         height, 1.0f / dip);
+            std::wstring caption = drawn ? name : L"";
+            keep_numbers_with_units(caption);
+            const float room = caption_room(pane, caption, width);
+            pane.scene = make_plot_scene(pane.view, std::move(caption), drawn ? L"" : name, drawn ? &inputs : nullptr,
+                                         width, height, 1.0f / dip, room);
         }
     } catch (const std::bad_alloc&) {
         pane.scene = PlotScene{};
     }
     pane.scene_ready = true;
-    const std::wstring& name = pane.scene.caption.empty() ? pane.scene.note : pane.scene.caption;
     wchar_t current[256] = {};
     GetWindowTextW(hwnd, current, static_cast<int>(std::size(current)));
     if (name != current) SetWindowTextW(hwnd, name.c_str());
@@ -238,6 +265,20 @@ std::uint32_t plot_pane_pass(HWND hwnd) noexcept {
 PlotView plot_pane_view(HWND hwnd) noexcept {
     const PlotPane* pane = pane_of(hwnd);
     return pane != nullptr ? pane->view : PlotView::counts_over_time;
+}
+
+float plot_pane_caption_room(HWND hwnd) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return 0.0f;
+    if (!pane->scene_ready) make_scene(hwnd, *pane);
+    return pane->scene.caption_height;
+}
+
+bool plot_pane_draws_plot(HWND hwnd) noexcept {
+    PlotPane* pane = pane_of(hwnd);
+    if (pane == nullptr) return false;
+    if (!pane->scene_ready) make_scene(hwnd, *pane);
+    return pane->scene.time || pane->scene.path || pane->scene.intervals;
 }
 
 HRESULT plot_pane_picture(HWND hwnd, std::string& png) noexcept {

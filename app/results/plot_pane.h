@@ -27,6 +27,11 @@ void show_in_plot_pane(HWND pane, std::uint32_t number, PlotView view) noexcept;
 std::uint32_t plot_pane_pass(HWND pane) noexcept;
 PlotView plot_pane_view(HWND pane) noexcept;
 
+// The room above the plot its caption takes now, in DIPs, and whether a plot (not words in its
+// place) is drawn below it.
+float plot_pane_caption_room(HWND pane) noexcept;
+bool plot_pane_draws_plot(HWND pane) noexcept;
+
 // The picture of what the pane shows, at its size and DPI, as PNG bytes.
 HRESULT plot_pane_picture(HWND pane, std::string& png) noexcept;
 

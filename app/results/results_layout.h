@@ -38,7 +38,13 @@ struct ResultsLayout {
 inline constexpr int kResultsDefaultWidth = 840;
 inline constexpr int kResultsDefaultHeight = 300;
 inline constexpr int kResultsMinWidth = 548;
-inline constexpr int kResultsMinHeight = 250;
+inline constexpr int kResultsMinHeight = 266;
+
+// A line of the dialog's text is 8 dialog units high. The statistics have room for this many:
+// the eleven lines of the most a run can show, and the two per-axis lines wrapped once each at
+// the least width.
+inline constexpr int kResultsLineHeight = 8;
+inline constexpr int kResultsStatisticsLines = 14;
 
 // The layout of a client area of this size; below the minimum it is laid out at the minimum
 // (the window never gets smaller, but a maximised window on a small screen may).

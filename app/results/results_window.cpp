@@ -61,6 +61,22 @@ void add_columns(HWND list, UINT dpi) noexcept {
     }
 }
 
+// Each column as wide as its longest cell or its header, whichever is wider, so no text is cut.
+void fit_columns(HWND list) noexcept {
+    const UINT dpi = window_dpi(list);
+    // The header draws its text with more space around it than the cells.
+    const int header_padding = MulDiv(18, static_cast<int>(dpi), 96);
+    const int cell_padding = MulDiv(4, static_cast<int>(dpi), 96);
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        const auto header = static_cast<int>(
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(kColumns[i].title)));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+        const int width = std::max(header + header_padding, cells + cell_padding);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(width, 0));
+    }
+}
+
 // Scales every column, also one the user has resized, from one monitor DPI to another.
 void rescale_columns(HWND list, UINT from_dpi, UINT to_dpi) noexcept {
     if (from_dpi == 0 || from_dpi == to_dpi) return;
@@ -158,15 +174,17 @@ void layout_controls(HWND dialog) noexcept {
         {IDC_RESULTS_STATISTICS, layout.statistics},
         {IDC_RESULTS_PLOT_TABS, layout.plot_tabs},
     };
+    // Copied bits would keep a control's old picture where another control now is (a scroll bar
+    // across the statistics, a label twice): every control is drawn afresh in its new place.
+    constexpr UINT kMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     HDWP moves = BeginDeferWindowPos(static_cast<int>(std::size(placed) + kResultsButtons + 1));
     const auto move = [&](HWND control, const RECT& r) {
         if (control == nullptr) return;
         if (moves != nullptr) {
             moves = DeferWindowPos(moves, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                   SWP_NOZORDER | SWP_NOACTIVATE);
+                                   kMoveFlags);
         } else {
-            SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, kMoveFlags);
         }
     };
     for (const Placed& p : placed) move(GetDlgItem(dialog, p.id), to_pixels(dialog, p.rect));
@@ -178,6 +196,9 @@ void layout_controls(HWND dialog) noexcept {
     SendMessageW(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
     move(pane_of(dialog), display);
     if (moves != nullptr) EndDeferWindowPos(moves);
+    // Controls that did not move or change size are not told to draw; the places the others left
+    // must be cleared too.
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The least the window may be made, from the least client area in dialog units.
@@ -272,9 +293,24 @@ void update_plot(HWND dialog, MainWindowState& state) noexcept {
     if (tab >= 0 && tab < static_cast<int>(kPlotViews)) state.results_view = static_cast<PlotView>(tab);
     const std::uint32_t number = shown_pass(dialog, state);
     show_in_plot_pane(pane_of(dialog), number, state.results_view);
-    // Nothing to save without a pass.
-    EnableWindow(GetDlgItem(dialog, IDC_RESULTS_SAVE_PICTURE), number != 0);
-    EnableWindow(GetDlgItem(dialog, IDC_RESULTS_EXPORT_TRACE), number != 0);
+    const bool any = !listed_passes(state).empty();
+    const bool selected = SendMessageW(list_of(dialog), LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+    const struct {
+        int id;
+        bool enabled;
+    } buttons[] = {
+        {IDC_RESULTS_COPY, any},           {IDC_RESULTS_EXPORT, any},     {IDC_RESULTS_EXPORT_TRACE, number != 0},
+        {IDC_RESULTS_DELETE, selected},    {IDC_RESULTS_CLEAR, any},      {IDC_RESULTS_SAVE_PICTURE, number != 0},
+    };
+    const HWND focus = GetFocus();
+    bool focus_lost = false;
+    for (const auto& button : buttons) {
+        const HWND control = GetDlgItem(dialog, button.id);
+        if (!button.enabled && control == focus) focus_lost = true;
+        EnableWindow(control, button.enabled);
+    }
+    // A greyed button cannot keep the focus: the keyboard goes on in the list.
+    if (focus_lost) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
 }
 
 void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
@@ -325,6 +361,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         ++item;
     }
     state.results_filling = false;
+    fit_columns(list);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 
@@ -396,11 +433,59 @@ bool confirmed(HWND dialog, Removal removal, std::size_t count, const wchar_t* c
     }
 }
 
+std::uint32_t pass_at(HWND list, int item) noexcept {
+    LVITEMW row{};
+    row.mask = LVIF_PARAM;
+    row.iItem = item;
+    return SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row)) ? static_cast<std::uint32_t>(row.lParam)
+                                                                              : 0;
+}
+
+// The pass that takes the place of the selected ones once they are gone: the first unselected row
+// below the last selected one, else the last unselected row above it; 0 for none.
+std::uint32_t pass_after_selection(HWND list) noexcept {
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const auto selected = [list](int item) {
+        return (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    };
+    int last = -1;
+    for (int item = 0; item < rows; ++item) {
+        if (selected(item)) last = item;
+    }
+    if (last < 0) return 0;
+    for (int item = last + 1; item < rows; ++item) {
+        if (!selected(item)) return pass_at(list, item);
+    }
+    for (int item = last - 1; item >= 0; --item) {
+        if (!selected(item)) return pass_at(list, item);
+    }
+    return 0;
+}
+
+void select_pass(HWND list, std::uint32_t number) noexcept {
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int item = 0; item < rows; ++item) {
+        if (pass_at(list, item) != number) continue;
+        LVITEMW select{};
+        select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        select.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&select));
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+        return;
+    }
+}
+
 void delete_selected(HWND dialog, MainWindowState& state) noexcept {
+    const HWND list = list_of(dialog);
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
-    const std::size_t count = selected_numbers(list_of(dialog), numbers);
+    const std::size_t count = selected_numbers(list, numbers);
     if (count == 0 || !confirmed(dialog, Removal::delete_selected, count, L"Delete")) return;
-    if (state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count)) != 0) passes_changed(state);
+    // Asked after the question: a pass recorded meanwhile is at the top of the list by now.
+    const std::uint32_t next = pass_after_selection(list);
+    if (state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) return;
+    passes_changed(state);
+    // Delete pressed again goes on down the list, as in a file list.
+    if (next != 0 && results_window_open(dialog)) select_pass(list, next);
 }
 
 void clear_passes(HWND dialog, MainWindowState& state) noexcept {
@@ -449,12 +534,21 @@ void passes_changed(MainWindowState& state) noexcept {
 }
 
 bool results_window_key(HWND dialog, const MSG& msg) noexcept {
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 ||
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != 'A') || GetKeyState(VK_CONTROL) >= 0 ||
         (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) {
         return false;
     }
     MainWindowState* state = stored_state(dialog);
     if (state == nullptr || state->settings == nullptr) return false;
+    if (msg.wParam == 'A') {
+        // Ctrl+A selects every pass from any control, as in any list of files.
+        if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return false;
+        LVITEMW select{};
+        select.stateMask = LVIS_SELECTED;
+        select.state = LVIS_SELECTED;
+        SendMessageW(list_of(dialog), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&select));
+        return true;
+    }
     const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
     const auto shown = static_cast<std::size_t>(state->results_view);
     const std::size_t step = GetKeyState(VK_SHIFT) < 0 ? kPlotViews - 1 : 1;

@@ -12,8 +12,8 @@ struct MainWindowState;
 INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
 // Ctrl+Tab and Ctrl+Shift+Tab anywhere in the open Results window turn to the next or the
-// previous plot view, as in any tabbed window; true when it took the message. Before the dialog
-// manager sees it, which would move the focus instead.
+// previous plot view, as in any tabbed window, and Ctrl+A selects every pass; true when it took
+// the message. Before the dialog manager sees it, which would move the focus instead.
 bool results_window_key(HWND dialog, const MSG& msg) noexcept;
 
 // After a pass was added, deleted or cleared: the list copy, the summary line and the Results

@@ -5,7 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
+#include "app/results/plot_pane.h"
 #include "app/results/results_window.h"
+#include "render/graphics_resources.h"
+#include "render/plot_view.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
 
@@ -280,6 +286,18 @@ TEST_F(Dialogs, results_columns_follow_a_change_of_monitor_dpi) {
     EXPECT_EQ(width(1), 150);
 }
 
+Pass testing_calibration_pass() {
+    Pass p;
+    p.mode = MeasureMode::calibration;
+    p.calibration_distance_cm = 254;
+    p.total_x = 1234567.0;
+    p.total_y = -7654.0;
+    p.length = std::hypot(p.total_x, p.total_y);
+    p.direction_degrees = -0.35;
+    p.duration_seconds = 12.345;
+    return p;
+}
+
 // A pass of `samples` steps of (dx, 0) a millisecond apart, its trace kept as a recording keeps it.
 void add_traced_pass(PassStore& store, std::int64_t dx, std::uint32_t samples) {
     constexpr std::int64_t kTicksPerSecond = 1000000;
@@ -401,6 +419,318 @@ TEST_F(Dialogs, results_window_keeps_its_parts_apart_at_any_size) {
         EXPECT_GT(plot.top, tabs.top) << "below the tabs' headers";
         EXPECT_LE(plot.bottom, tabs.bottom);
     }
+}
+
+// What a user sees of one part of the window: its pixels on the screen.
+std::vector<COLORREF> pixels_of(HWND window, const RECT& client_rect) {
+    RECT r = client_rect;
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    std::vector<COLORREF> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr && bits != nullptr) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const COLORREF*>(bits);
+        pixels.assign(p, p + static_cast<std::size_t>(width) * height);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::size_t differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto channel = [](COLORREF c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+        for (const int shift : {0, 8, 16}) {
+            if (std::abs(channel(a[i], shift) - channel(b[i], shift)) > 8) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+RECT span_of(HWND parent, std::initializer_list<int> ids) {
+    RECT all{};
+    for (const int id : ids) {
+        const RECT r = child_rect(parent, id);
+        UnionRect(&all, &all, &r);
+    }
+    return all;
+}
+
+// Sized by its frame, the window shows at once what a minimise and restore would draw: no
+// control left where it was, none missing where it is now. Read from the screen, part by part.
+TEST_F(Dialogs, results_window_is_drawn_whole_right_after_a_resize) {
+    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
+    for (int i = 0; i < 6; ++i) add_traced_pass(state_.passes, 3 + i, 40);
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    const HWND results = state_.results_window;
+    ASSERT_NE(results, nullptr);
+    // In front of any other test's window, so the screen shows this one.
+    SetWindowPos(results, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE);
+    struct Part {
+        const char* name;
+        std::initializer_list<int> ids;
+    };
+    const Part parts[] = {
+        {"list", {IDC_RESULTS_LIST_LABEL, IDC_RESULTS_LIST}},
+        {"statistics", {IDC_RESULTS_STATISTICS_LABEL, IDC_RESULTS_INCLUDE_FLAGGED, IDC_RESULTS_STATISTICS}},
+        {"plot", {IDC_RESULTS_PLOT_TABS}},
+        {"buttons", {IDC_RESULTS_COPY, IDC_RESULTS_CLEAR, IDC_RESULTS_SAVE_PICTURE, IDCANCEL}},
+    };
+    const auto settle = [] {
+        pump_pending();
+        Sleep(300);
+        pump_pending();
+    };
+    for (const SIZE size : {SIZE{1500, 900}, SIZE{1100, 560}, SIZE{1250, 600}, SIZE{50, 50}, SIZE{1100, 560}}) {
+        SCOPED_TRACE(::testing::Message() << size.cx << " x " << size.cy);
+        SetWindowPos(results, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        settle();
+        std::vector<std::vector<COLORREF>> resized;
+        for (const Part& part : parts) resized.push_back(pixels_of(results, span_of(results, part.ids)));
+        ShowWindow(results, SW_MINIMIZE);
+        settle();
+        ShowWindow(results, SW_RESTORE);
+        settle();
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            const std::vector<COLORREF> restored = pixels_of(results, span_of(results, parts[i].ids));
+            ASSERT_FALSE(restored.empty()) << parts[i].name;
+            // A focus rectangle or a hot button may differ; a stale control is thousands of pixels.
+            EXPECT_LE(differing(resized[i], restored), restored.size() / 200) << parts[i].name;
+        }
+    }
+}
+
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+std::uint32_t selected_pass(HWND list) {
+    const auto item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                    MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0)));
+    if (item < 0) return 0;
+    LVITEMW row{};
+    row.mask = LVIF_PARAM;
+    row.iItem = item;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+    return static_cast<std::uint32_t>(row.lParam);
+}
+
+void select_only(HWND list, int item) {
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    LVITEMW select{};
+    select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    select.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&select));
+}
+
+// Ctrl held for one key press, as the message loop sees it.
+bool press_with_control(HWND dialog, HWND target, WPARAM key) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE held[256];
+    std::copy(std::begin(keys), std::end(keys), held);
+    held[VK_CONTROL] = 0x80;
+    SetKeyboardState(held);
+    const MSG msg{target, WM_KEYDOWN, key, 0, 0, {}};
+    const bool taken = results_window_key(dialog, msg);
+    SetKeyboardState(keys);
+    return taken;
+}
+
+// With no passes every button that needs one is greyed; Ctrl+A selects every pass from any
+// control; Delete leaves the next pass (or, at the end, the one above) selected; Clear leaves
+// the keyboard in the list when it greys the button that had it.
+TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    const HWND results = state_.results_window;
+    ASSERT_NE(results, nullptr);
+    const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
+    const int needs_a_pass[] = {IDC_RESULTS_COPY,   IDC_RESULTS_EXPORT, IDC_RESULTS_EXPORT_TRACE,
+                                IDC_RESULTS_DELETE, IDC_RESULTS_CLEAR,  IDC_RESULTS_SAVE_PICTURE};
+    for (const int id : needs_a_pass) EXPECT_FALSE(enabled(results, id)) << id;
+    EXPECT_TRUE(enabled(results, IDCANCEL));
+
+    for (int i = 0; i < 5; ++i) add_traced_pass(state_.passes, 2 + i, 30);
+    passes_changed(state_);
+    for (const int id : {IDC_RESULTS_COPY, IDC_RESULTS_EXPORT, IDC_RESULTS_EXPORT_TRACE, IDC_RESULTS_CLEAR,
+                         IDC_RESULTS_SAVE_PICTURE}) {
+        EXPECT_TRUE(enabled(results, id)) << id;
+    }
+    EXPECT_FALSE(enabled(results, IDC_RESULTS_DELETE)) << "nothing selected";
+
+    EXPECT_TRUE(press_with_control(results, GetDlgItem(results, IDC_RESULTS_COPY), 'A'));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 5);
+    EXPECT_TRUE(enabled(results, IDC_RESULTS_DELETE));
+    EXPECT_FALSE(press_with_control(results, list, 'B'));
+
+    // Rows are newest first: 5 4 3 2 1.
+    select_only(list, 1);
+    press(results, IDC_RESULTS_DELETE);
+    pump_pending();
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(selected_pass(list), 3u) << "the pass below the deleted one";
+    select_only(list, 3);
+    press(results, IDC_RESULTS_DELETE);
+    pump_pending();
+    EXPECT_EQ(selected_pass(list), 2u) << "the last row went: the one above it";
+
+    SetFocus(GetDlgItem(results, IDC_RESULTS_CLEAR));
+    state_.passes.clear();
+    passes_changed(state_);
+    for (const int id : needs_a_pass) EXPECT_FALSE(enabled(results, id)) << id;
+    EXPECT_EQ(GetFocus(), list);
+}
+
+int text_width(HWND list, const std::wstring& text) {
+    return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+// No cell and no header is cut, however long: a verdict of every reason, a calibration pass.
+TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
+    Pass flagged = testing_calibration_pass();
+    flagged.judgement.judged = true;
+    flagged.judgement.flags = kAllPassFlags;
+    flagged.devices = 0b11;
+    state_.passes.add(flagged);
+    Pass plain;
+    plain.total_x = 123456.0;
+    plain.length = 123456.0;
+    state_.passes.add(plain);
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    ASSERT_NE(state_.results_window, nullptr);
+    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(columns, 12);
+    EXPECT_EQ(list_cell(list, 1, 11).rfind(L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices", 0), 0u)
+        << narrow(list_cell(list, 1, 11));
+    for (int column = 0; column < columns; ++column) {
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        wchar_t title[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        EXPECT_GE(width, text_width(list, title) + 12) << narrow(title);
+        for (int row = 0; row < 2; ++row) {
+            const std::wstring cell = list_cell(list, row, column);
+            EXPECT_GE(width, text_width(list, cell) + 4) << narrow(title) << ": " << narrow(cell);
+        }
+    }
+}
+
+// At the least window, the plot's caption with every reason in its verdict gets the room it
+// takes wrapped at the pane's width, above the unit of the upright axis.
+TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
+    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
+    add_traced_pass(state_.passes, 2047, 40);
+    // No trace says every reason at once: the verdict is set by hand on the stored pass.
+    Pass& pass = const_cast<Pass&>(state_.passes.newest(0));
+    pass.judgement.judged = true;
+    pass.judgement.flags = kAllPassFlags;
+    pass.devices = 0b11;
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    const HWND results = state_.results_window;
+    ASSERT_NE(results, nullptr);
+    choose_tab(results, 1);
+    SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    pump_pending();
+    const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
+    const std::wstring caption = window_text(pane);
+    ASSERT_NE(caption.find(L"Mixed devices"), std::wstring::npos) << narrow(caption);
+
+    PlotFormats formats;
+    ASSERT_TRUE(SUCCEEDED(create_plot_formats(*state_.graphics.dwrite_factory.Get(), formats)));
+    RECT client{};
+    GetClientRect(pane, &client);
+    const float dips = 96.0f / static_cast<float>(GetDpiForWindow(pane));
+    Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
+    ASSERT_TRUE(SUCCEEDED(state_.graphics.dwrite_factory->CreateTextLayout(
+        caption.c_str(), static_cast<UINT32>(caption.size()), formats.caption.Get(),
+        static_cast<float>(client.right) * dips - 16.0f, 10000.0f, &layout)));
+    DWRITE_TEXT_METRICS metrics{};
+    ASSERT_TRUE(SUCCEEDED(layout->GetMetrics(&metrics)));
+    EXPECT_GE(metrics.lineCount, 3u) << "a caption that two lines cannot hold";
+    // Its text from 4 DIPs down, then the axis unit's 14 DIPs.
+    EXPECT_GE(plot_pane_caption_room(pane), 4.0f + metrics.height + 14.0f - 1.0f);
+    EXPECT_TRUE(plot_pane_draws_plot(pane)) << "the plot keeps its room below";
+}
+
+// The most the statistics can say, wrapped by the control itself at the least window, fits it:
+// no line is cut off below.
+TEST_F(Dialogs, results_statistics_fit_their_box_at_the_least_size) {
+    for (int i = 0; i < 96; ++i) {
+        Pass p = testing_calibration_pass();
+        p.length = (12000.0 + 997.0 * (i % 7)) * 100.0;
+        const bool across = i % 2 == 0;
+        p.total_x = across ? p.length : 0.0;
+        p.total_y = across ? 0.0 : -p.length;
+        p.direction_degrees = across ? 0.0 : 90.0;
+        p.judgement.judged = true;
+        p.judgement.mean_speed = 10000.0 * (1 + i % 5);
+        if (i % 9 == 0) p.judgement.flags = kFlagSpike;
+        state_.passes.add(p);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Pass p;
+        p.total_x = -123456.0 * (i + 1);
+        p.total_y = 98765.0 * (i + 2);
+        p.length = std::hypot(p.total_x, p.total_y);
+        state_.passes.add(p);
+    }
+    settings_.values.reference_dpi = 12345;
+    passes_changed(state_);
+    show_or_open_dialog(state_, DialogKind::results);
+    pump_pending();
+    const HWND results = state_.results_window;
+    ASSERT_NE(results, nullptr);
+    SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    pump_pending();
+    const HWND statistics = GetDlgItem(results, IDC_RESULTS_STATISTICS);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(statistics)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(statistics, text.data(), static_cast<int>(text.size()))));
+    ASSERT_NE(text.find(L"Speed dependence"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"Left out"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"Measurement Y"), std::wstring::npos) << narrow(text);
+    RECT box{};
+    GetClientRect(statistics, &box);
+    RECT needed = box;
+    const HDC dc = GetDC(statistics);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(statistics, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(statistics, dc);
+    EXPECT_LE(needed.bottom, box.bottom) << narrow(text);
 }
 
 TEST_F(Dialogs, cancel_escape_and_the_close_box_write_nothing) {

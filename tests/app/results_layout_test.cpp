@@ -3,10 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/pass_cases.h"
+#include "core/pass_judgement.h"
+#include "core/pass_text.h"
 
 namespace vantrel {
 namespace {
+
+std::string narrow(const std::wstring& text) {
+    std::string out;
+    for (const wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
 
 std::vector<DluRect> all_of(const ResultsLayout& l) {
     std::vector<DluRect> rects{l.list_label, l.list, l.statistics_label, l.include_flagged, l.statistics, l.plot_tabs};
@@ -42,13 +57,106 @@ TEST(ResultsLayout, controls_stay_apart_and_inside_at_every_size) {
     }
 }
 
-TEST(ResultsLayout, the_default_size_keeps_the_left_column_as_it_was) {
+// At the size it opens with, the statistics have all their lines and the list the rest, in a
+// window short enough to open beside the main window.
+TEST(ResultsLayout, the_default_size_gives_the_statistics_their_lines) {
     const ResultsLayout layout = results_layout(kResultsDefaultWidth, kResultsDefaultHeight);
-    EXPECT_EQ(layout.list, (DluRect{12, 22, 548, 150}));
-    EXPECT_EQ(layout.statistics, (DluRect{12, 168, 548, 266}));
-    EXPECT_EQ(layout.include_flagged, (DluRect{420, 154, 548, 166}));
+    EXPECT_EQ(layout.list, (DluRect{12, 22, 548, 134}));
+    EXPECT_EQ(layout.statistics, (DluRect{12, 152, 548, 266}));
+    EXPECT_EQ(layout.include_flagged, (DluRect{420, 138, 548, 150}));
     EXPECT_EQ(layout.buttons[0], (DluRect{12, 272, 76, 290}));
     EXPECT_EQ(layout.buttons[kResultsButtons - 1], (DluRect{764, 272, 828, 290}));
+}
+
+// Every part at the least size, the size it opens with and a large one.
+TEST(ResultsLayout, places_at_the_least_the_opening_and_a_large_size) {
+    struct Case {
+        int width, height;
+        DluRect list_label, list, statistics_label, include_flagged, statistics, plot_tabs, first_button, save_picture,
+            close;
+    };
+    const Case cases[] = {
+        {kResultsMinWidth, kResultsMinHeight, {12, 10, 324, 20}, {12, 22, 324, 100}, {12, 106, 192, 116},
+         {196, 104, 324, 116}, {12, 118, 324, 232}, {336, 10, 536, 232}, {12, 238, 76, 256}, {402, 238, 466, 256},
+         {472, 238, 536, 256}},
+        {kResultsDefaultWidth, kResultsDefaultHeight, {12, 10, 548, 20}, {12, 22, 548, 134}, {12, 140, 416, 150},
+         {420, 138, 548, 150}, {12, 152, 548, 266}, {560, 10, 828, 266}, {12, 272, 76, 290}, {694, 272, 758, 290},
+         {764, 272, 828, 290}},
+        {1600, 900, {12, 10, 1055, 20}, {12, 22, 1055, 734}, {12, 740, 923, 750}, {927, 738, 1055, 750},
+         {12, 752, 1055, 866}, {1067, 10, 1588, 866}, {12, 872, 76, 890}, {1454, 872, 1518, 890},
+         {1524, 872, 1588, 890}},
+    };
+    for (const Case& c : cases) {
+        const ResultsLayout l = results_layout(c.width, c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(l.list_label, c.list_label);
+        EXPECT_EQ(l.list, c.list);
+        EXPECT_EQ(l.statistics_label, c.statistics_label);
+        EXPECT_EQ(l.include_flagged, c.include_flagged);
+        EXPECT_EQ(l.statistics, c.statistics);
+        EXPECT_EQ(l.plot_tabs, c.plot_tabs);
+        EXPECT_EQ(l.buttons[0], c.first_button);
+        EXPECT_EQ(l.buttons[kResultsLeftButtons], c.save_picture);
+        EXPECT_EQ(l.buttons[kResultsButtons - 1], c.close);
+    }
+}
+
+// Lines of `text` (CR LF between them) wrapped at word ends into `width` dialog units, with a
+// character taken as 4.5 units: wider than the font's average of 4, for digits and capitals.
+int wrapped_lines(const std::wstring& text, int width) {
+    constexpr double kCharWidth = 4.5;
+    const auto fits = static_cast<std::size_t>(width / kCharWidth);
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring_view rest(text.data() + start, end - start);
+        ++lines;
+        while (rest.size() > fits) {
+            std::size_t cut = rest.rfind(L' ', fits);
+            if (cut == std::wstring_view::npos || cut == 0) cut = fits;
+            rest.remove_prefix(std::min(rest.size(), cut + 1));
+            ++lines;
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The most the statistics can say: calibration passes on both axes with wide figures, some
+// flagged and left out, at speeds that give a speed dependence, and measurement passes.
+std::wstring longest_statistics() {
+    std::vector<Pass> passes;
+    for (int i = 0; i < 96; ++i) {
+        Pass p = test::calibration_pass(12000.0 + 997.0 * (i % 7), i % 2 == 0 ? 0.0 : 90.0);
+        p.judgement.judged = true;
+        p.judgement.mean_speed = 10000.0 * (1 + i % 5);
+        if (i % 9 == 0) p.judgement.flags = kFlagSpike;
+        passes.push_back(p);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Pass p;
+        p.mode = MeasureMode::measurement;
+        p.total_x = -123456.0 * (i + 1);
+        p.total_y = 98765.0 * (i + 2);
+        p.length = std::hypot(p.total_x, p.total_y);
+        passes.push_back(p);
+    }
+    return std::wstring(format_statistics_text(passes, 12345, OutputUnit::mm).view());
+}
+
+TEST(ResultsLayout, the_longest_statistics_keep_their_room_at_every_size) {
+    const std::wstring text = longest_statistics();
+    ASSERT_NE(text.find(L"Speed dependence"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"Left out"), std::wstring::npos) << narrow(text);
+    ASSERT_NE(text.find(L"X / Y DPI ratio"), std::wstring::npos) << narrow(text);
+    for (const auto& [width, height] : {std::pair{kResultsMinWidth, kResultsMinHeight},
+                                        std::pair{kResultsDefaultWidth, kResultsDefaultHeight}, std::pair{1600, 900}}) {
+        const ResultsLayout layout = results_layout(width, height);
+        EXPECT_LE(wrapped_lines(text, layout.statistics.width()) * kResultsLineHeight, layout.statistics.height())
+            << width << " x " << height << "\n" << narrow(text);
+    }
 }
 
 // Extra height goes to the list and the plot; the statistics keep theirs. Extra width is shared

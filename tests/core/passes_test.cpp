@@ -164,12 +164,12 @@ TEST(PassStore, deletes_selected_passes_and_numbering_goes_on) {
     EXPECT_EQ(store.newest(1).number, 129u);
 }
 
-TEST(PassStore, clear_empties_and_numbers_from_one_again) {
+TEST(PassStore, clear_empties_and_numbering_goes_on) {
     PassStore store;
     for (int i = 1; i <= 5; ++i) store.add(measurement_pass(i, 0));
     store.clear();
     EXPECT_TRUE(store.empty());
-    EXPECT_EQ(store.add(measurement_pass(7, 0)), 1u);
+    EXPECT_EQ(store.add(measurement_pass(7, 0)), 6u);
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(store.newest(0).total_x, 7.0);
 }

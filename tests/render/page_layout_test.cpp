@@ -2,6 +2,7 @@
 #include "render/page_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(PageLayout, nothing_is_laid_out_one_dip_wide_or_high) {
 
 TEST(PageLayout, short_target_keeps_main_card_floor_and_lets_hint_card_overflow) {
     const PageLayout p = page_at(640.0f, 200.0f);
-    EXPECT_NEAR(p.header.main_height, 120.0f, kTolerance);
+    EXPECT_NEAR(p.header.main_height, 164.0f, kTolerance);
     EXPECT_GT(p.header.hint_card.bottom, 200.0f);
 }
 
@@ -150,12 +151,13 @@ TEST(MeasurementGeometry, upper_divider_only_on_a_main_card_taller_than_125) {
     }
 }
 
-TEST(MeasurementGeometry, floor_height_page_has_no_upper_divider) {
+TEST(MeasurementGeometry, floor_height_page_keeps_the_upper_divider_and_the_least_lower_row) {
     const PageLayout p = page_at(640.0f, 300.0f);
-    ASSERT_NEAR(p.header.main_height, 120.0f, kTolerance);
+    ASSERT_NEAR(p.header.main_height, 164.0f, kTolerance);
     const MeasurementGeometry g = compute_measurement_geometry(p.header);
-    EXPECT_FALSE(g.has_upper_divider);
+    EXPECT_TRUE(g.has_upper_divider);
     EXPECT_NEAR(g.split_y, p.header.main_card.bottom - 58.0f, kTolerance);
+    EXPECT_NEAR(g.reference_dpi_value.bottom, p.header.main_card.bottom - 3.0f, kTolerance);
 }
 
 TEST(MeasurementGeometry, label_box_never_reaches_below_its_column) {
@@ -187,14 +189,15 @@ TEST(CalibrationGeometry, at_1280_by_720) {
 TEST(CalibrationGeometry, at_smallest_client_area) {
     const HeaderLayout h = page_at(640.0f, 360.0f).header;
     const CalibrationGeometry g = compute_calibration_geometry(h);
-    // 0.3 x 171 = 51.3 is below the floor of 72.
-    EXPECT_NEAR(g.split_y, 244.8f - 72.0f, kTolerance);
+    // 0.3 x 171 = 51.3 is below the floor of 58.
+    EXPECT_NEAR(g.split_y, 244.8f - 58.0f, kTolerance);
     EXPECT_NEAR(g.centre_x, 320.0f, kTolerance);
     // b = 73.8 + 14 + 32 = 119.8; the label ends at min(b + 28, s - 2).
     expect_rect(g.dpi_label, 35.2f + 22.784f, 125.8f, 604.8f - 22.784f, 147.8f, "CALIBRATED DPI");
-    expect_rect(g.calibration_column.column, 57.984f, 177.8f, 306.0f, 240.8f, "left column");
-    expect_rect(g.measured_column.column, 334.0f, 177.8f, 582.016f, 240.8f, "right column");
-    EXPECT_NEAR(g.calibration_column.value.top, 196.8f, kTolerance);
+    expect_rect(g.dpi_value, 57.984f, 147.8f, 582.016f, 184.8f, "DPI value");
+    expect_rect(g.calibration_column.column, 57.984f, 191.8f, 306.0f, 240.8f, "left column");
+    expect_rect(g.measured_column.column, 334.0f, 191.8f, 582.016f, 240.8f, "right column");
+    EXPECT_NEAR(g.calibration_column.value.top, 210.8f, kTolerance);
 }
 
 // At 1280 x 720 the title row runs from 244 to 1104 at the top 477.6; the sentence starts
@@ -223,6 +226,69 @@ TEST(PageLayout, hint_summary_sits_right_on_the_title_row_only_where_it_reaches_
                                                   TextExtent{c.summary_width, c.summary_height}});
         ASSERT_EQ(box.has_value(), c.placed) << c.what;
         if (box) expect_rect(*box, 1104.0f - c.summary_width, 477.6f, 1104.0f, 477.6f + c.summary_height, c.what);
+    }
+}
+
+struct TextBox {
+    const char* what;
+    LayoutRect box;
+    float line;  // the height its text needs
+};
+
+bool across(const LayoutRect& a, const LayoutRect& b) { return a.left < b.right && b.left < a.right; }
+
+// Each box holds its line, stays on the main card below the badge, and meets no other box by
+// more than the 2 DIPs a label and its value share by design.
+void expect_each_text_keeps_its_line(const HeaderLayout& h, const std::vector<TextBox>& boxes, const char* view) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TextBox& a = boxes[i];
+        SCOPED_TRACE(::testing::Message() << view << ", " << a.what);
+        EXPECT_GE(a.box.height(), a.line - kTolerance);
+        EXPECT_GE(a.box.top, h.badge.bottom);
+        EXPECT_LE(a.box.bottom, h.main_card.bottom);
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const TextBox& b = boxes[j];
+            if (!across(a.box, b.box)) continue;
+            const float shared = std::min(a.box.bottom, b.box.bottom) - std::max(a.box.top, b.box.top);
+            EXPECT_LE(shared, 2.0f + kTolerance) << "and " << b.what;
+        }
+    }
+}
+
+// At the least window, a short and wide one, the one it opens with and large ones, no label or
+// value of either view is drawn over another.
+TEST(PageLayout, every_label_and_value_keeps_its_line_at_every_allowed_size) {
+    struct Size {
+        float width, height;
+    };
+    const Size sizes[] = {{640.0f, 360.0f}, {1018.0f, 360.0f}, {2400.0f, 360.0f}, {640.0f, 1500.0f},
+                          {1280.0f, 720.0f}, {2400.0f, 1500.0f}};
+    for (const Size size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        const HeaderLayout h = page_at(size.width, size.height).header;
+        EXPECT_LE(page_at(size.width, size.height).header.hint_card.bottom, size.height);
+        const CalibrationGeometry c = compute_calibration_geometry(h);
+        expect_each_text_keeps_its_line(
+            h,
+            {{"CALIBRATED DPI", c.dpi_label, kLabelLineHeight},
+             {"DPI value", c.dpi_value, kValueLineHeight},
+             {"CALIBRATION DISTANCE", c.calibration_column.label, kLabelLineHeight},
+             {"calibration distance", c.calibration_column.value, kValueLineHeight},
+             {"MEASURED DISTANCE", c.measured_column.label, kLabelLineHeight},
+             {"measured distance", c.measured_column.value, kValueLineHeight}},
+            "calibration");
+        const MeasurementGeometry m = compute_measurement_geometry(h);
+        expect_each_text_keeps_its_line(
+            h,
+            {{"X / HORIZONTAL", m.x_column.label, kLabelLineHeight},
+             {"X value", m.x_column.value, kValueLineHeight},
+             {"Y / VERTICAL", m.y_column.label, kLabelLineHeight},
+             {"Y value", m.y_column.value, kValueLineHeight},
+             {"REFERENCE DPI", m.reference_dpi_label, kLabelLineHeight},
+             {"reference DPI", m.reference_dpi_value, kInfoLineHeight},
+             {"OUTPUT UNIT", m.output_unit_label, kLabelLineHeight},
+             {"unit", m.output_unit_value, kInfoLineHeight}},
+            "measurement");
     }
 }
 

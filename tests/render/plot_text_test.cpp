@@ -257,5 +257,30 @@ TEST(PlotText, a_tick_has_the_decimals_its_step_needs) {
     }
 }
 
+// A caption wrapped by the pane breaks between words, never between a number and its unit.
+TEST(PlotText, a_number_keeps_its_unit_on_its_line) {
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* drawn;
+    };
+    const Case cases[] = {
+        {L"Counts over time of pass 4: X 30.120 cm, Y -0.040 cm in 2.612 s, Clean",
+         L"Counts over time of pass 4: X 30.120\u00A0cm, Y -0.040\u00A0cm in 2.612\u00A0s, Clean"},
+        {L"Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Paused",
+         L"Intervals of pass 4: median 1.00\u00A0ms, 99\u00A0% within 1.25\u00A0ms, Paused"},
+        {L"Back within 12 counts (0.6 % of 2000)", L"Back within 12\u00A0counts (0.6\u00A0% of 2000)"},
+        {L"Path of pass 4: 9449 counts at 36.9\u00B0, 3.2 counts from the line at most",
+         L"Path of pass 4: 9449\u00A0counts at 36.9\u00B0, 3.2\u00A0counts from the line at most"},
+        {L"rows 4 5 and 6 (a number and a bracket stay apart)", L"rows 4 5\u00A0and 6 (a number and a bracket stay apart)"},
+        {L"", L""},
+        {L"7 ", L"7 "},
+    };
+    for (const Case& c : cases) {
+        std::wstring caption = c.caption;
+        keep_numbers_with_units(caption);
+        EXPECT_EQ(caption, c.drawn);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel
