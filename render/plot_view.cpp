@@ -33,16 +33,43 @@ void text(ID2D1RenderTarget& target, std::wstring_view words, IDWriteTextFormat*
                     D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-// One open figure per run of points; a run of fewer than two points draws nothing.
+// Adds a run of points as open figures. Wine's Direct2D miters every join without a limit, so a
+// turn sharper than a right angle would draw a spike far past the data; a new figure starts there
+// instead, and each ends at its last point (flat ends). Repeated points add nothing.
+template <typename PointAt>
+void add_run(ID2D1GeometrySink& sink, std::size_t count, PointAt at) noexcept {
+    if (count < 2) return;
+    LayoutPoint here = at(0);
+    float dx = 0.0f, dy = 0.0f;  // the last step's direction; none while the figure has no step
+    bool open = false;
+    for (std::size_t i = 1; i < count; ++i) {
+        const LayoutPoint next = at(i);
+        const float nx = next.x - here.x, ny = next.y - here.y;
+        if (nx == 0.0f && ny == 0.0f) continue;
+        if (open && dx * nx + dy * ny < 0.0f) {
+            sink.EndFigure(D2D1_FIGURE_END_OPEN);
+            open = false;
+        }
+        if (!open) {
+            sink.BeginFigure(point(here), D2D1_FIGURE_BEGIN_HOLLOW);
+            open = true;
+        }
+        sink.AddLine(point(next));
+        here = next;
+        dx = nx;
+        dy = ny;
+    }
+    if (open) sink.EndFigure(D2D1_FIGURE_END_OPEN);
+}
+
+// One geometry for a line of points; a run of fewer than two points draws nothing.
 void polyline(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush, float width,
               std::span<const LayoutPoint> points) noexcept {
     if (points.size() < 2 || brush == nullptr) return;
     ComPtr<ID2D1PathGeometry> geometry;
     ComPtr<ID2D1GeometrySink> sink;
     if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
-    sink->BeginFigure(point(points[0]), D2D1_FIGURE_BEGIN_HOLLOW);
-    for (std::size_t i = 1; i < points.size(); ++i) sink->AddLine(point(points[i]));
-    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    add_run(*sink.Get(), points.size(), [points](std::size_t i) noexcept { return points[i]; });
     if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, width);
 }
 
@@ -53,10 +80,8 @@ void figures(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush
     ComPtr<ID2D1GeometrySink> sink;
     if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
     for (const PlotFigure& figure : plot.figures) {
-        if (figure.points.size() < 2) continue;
-        sink->BeginFigure(point(plot.points[figure.points[0]]), D2D1_FIGURE_BEGIN_HOLLOW);
-        for (std::size_t i = 1; i < figure.points.size(); ++i) sink->AddLine(point(plot.points[figure.points[i]]));
-        sink->EndFigure(D2D1_FIGURE_END_OPEN);
+        add_run(*sink.Get(), figure.points.size(),
+                [&](std::size_t i) noexcept { return plot.points[figure.points[i]]; });
     }
     if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, kPathWidth);
 }
