@@ -33,33 +33,22 @@ void text(ID2D1RenderTarget& target, std::wstring_view words, IDWriteTextFormat*
                     D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-// Adds a run of points as open figures. Wine's Direct2D miters every join without a limit, so a
-// turn sharper than a right angle would draw a spike far past the data; a new figure starts there
-// instead, and each ends at its last point (flat ends). Repeated points add nothing.
+// Adds a run of points as open figures of one line each. Wine's Direct2D miters joins wrongly,
+// drawing spikes along the line far past its points at turns both slight and sharp; with no joins
+// there is nothing to miter, and each figure ends flat at its last point. Repeated points add
+// nothing.
 template <typename PointAt>
 void add_run(ID2D1GeometrySink& sink, std::size_t count, PointAt at) noexcept {
     if (count < 2) return;
     LayoutPoint here = at(0);
-    float dx = 0.0f, dy = 0.0f;  // the last step's direction; none while the figure has no step
-    bool open = false;
     for (std::size_t i = 1; i < count; ++i) {
         const LayoutPoint next = at(i);
-        const float nx = next.x - here.x, ny = next.y - here.y;
-        if (nx == 0.0f && ny == 0.0f) continue;
-        if (open && dx * nx + dy * ny < 0.0f) {
-            sink.EndFigure(D2D1_FIGURE_END_OPEN);
-            open = false;
-        }
-        if (!open) {
-            sink.BeginFigure(point(here), D2D1_FIGURE_BEGIN_HOLLOW);
-            open = true;
-        }
+        if (next.x == here.x && next.y == here.y) continue;
+        sink.BeginFigure(point(here), D2D1_FIGURE_BEGIN_HOLLOW);
         sink.AddLine(point(next));
+        sink.EndFigure(D2D1_FIGURE_END_OPEN);
         here = next;
-        dx = nx;
-        dy = ny;
     }
-    if (open) sink.EndFigure(D2D1_FIGURE_END_OPEN);
 }
 
 // One geometry for a line of points; a run of fewer than two points draws nothing.
