@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +23,8 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The pixels a stroke of 1.25 DIPs reaches past its geometry: half its width and a pixel of
-// antialiasing, rounded up.
+// How far a line of 1.25 DIPs may ink past its geometry, in pixels: half its width (0.63 at 96
+// DPI, 0.94 at 144) and the part of an antialiased pixel that still counts as ink.
 constexpr double kStrokeReach = 1.75;
 
 struct Bounds {
