@@ -134,37 +134,35 @@ std::int64_t pixel_of(float dip, float pixels_per_dip) noexcept {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(dip) * static_cast<double>(pixels_per_dip)));
 }
 
-// One line of the time plot: per pixel column its lowest and highest value, in trace order, so a
-// spike narrower than a pixel still reaches its height. A column's points come in one run: the
-// times are reads of one performance counter and never go back.
-void decimate_by_column(std::span<const double> ms, std::span<const double> counts, const AxisMap& time,
-                        const AxisMap& count, float pixels_per_dip, std::vector<LayoutPoint>& line) {
-    std::size_t emitted = 0;
-    const auto emit = [&](std::size_t i) {
-        if (!line.empty() && i <= emitted) return;
-        line.push_back(LayoutPoint{time.at(ms[i]), count.at(counts[i])});
-        emitted = i;
+// One line of the time plot as steps: the count holds from one read to the next and changes at
+// a read. Index 0 is the start press; reads follow, their times never going back (reads of one
+// performance counter). Per pixel column the line steps in at the column's first read from the
+// value held before it, then runs through the column's least, greatest and last reads in trace
+// order: a spike narrower than a pixel still reaches its height, and the line leaves the column
+// at the value it holds until the next read, however far away that is.
+void steps_by_column(std::span<const double> ms, std::span<const double> counts, const AxisMap& time,
+                     const AxisMap& count, float pixels_per_dip, std::vector<LayoutPoint>& line) {
+    const auto put = [&](double at, double value) {
+        const LayoutPoint p{time.at(at), count.at(value)};
+        if (!line.empty() && line.back().x == p.x && line.back().y == p.y) return;
+        line.push_back(p);
     };
-    const auto flush = [&](std::size_t low, std::size_t high) {
-        emit(std::min(low, high));
-        emit(std::max(low, high));
-    };
-    emit(0);
-    std::int64_t column = pixel_of(time.at(ms[0]), pixels_per_dip);
-    std::size_t low = 0, high = 0;
-    for (std::size_t i = 1; i < ms.size(); ++i) {
-        const std::int64_t c = pixel_of(time.at(ms[i]), pixels_per_dip);
-        if (c != column) {
-            flush(low, high);
-            column = c;
-            low = high = i;
-            continue;
+    put(ms[0], counts[0]);
+    for (std::size_t first = 1; first < ms.size();) {
+        const std::int64_t column = pixel_of(time.at(ms[first]), pixels_per_dip);
+        std::size_t low = first, high = first, end = first + 1;
+        for (; end < ms.size() && pixel_of(time.at(ms[end]), pixels_per_dip) == column; ++end) {
+            if (counts[end] < counts[low]) low = end;
+            if (counts[end] > counts[high]) high = end;
         }
-        if (counts[i] < counts[low]) low = i;
-        if (counts[i] > counts[high]) high = i;
+        put(ms[first], counts[first - 1]);
+        std::array<std::size_t, 3> kept{low, high, end - 1};
+        std::sort(kept.begin(), kept.end());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (i == 0 || kept[i] != kept[i - 1]) put(ms[kept[i]], counts[kept[i]]);
+        }
+        first = end;
     }
-    flush(low, high);
-    emit(ms.size() - 1);
 }
 
 // Open addressing over 64-bit keys, sized once for the most keys a walk can store, so it never
@@ -323,8 +321,8 @@ std::optional<TimePlot> time_plot(const PlotInputs& inputs, const LayoutRect& ar
         const AxisMap count{plot.counts, data->bottom, data->top};
         plot.time_axis = axis_of(linear_ticks(plot.time_ms, ticks_along(data->width(), kDipsPerHorizontalTick)), time);
         plot.count_axis = axis_of(linear_ticks(plot.counts, ticks_along(data->height(), kDipsPerVerticalTick)), count);
-        decimate_by_column(ms, x, time, count, pixels_per_dip, plot.x_line);
-        decimate_by_column(ms, y, time, count, pixels_per_dip, plot.y_line);
+        steps_by_column(ms, x, time, count, pixels_per_dip, plot.x_line);
+        steps_by_column(ms, y, time, count, pixels_per_dip, plot.y_line);
 
         const Findings found = findings_of(inputs.judgement, trace);
         for (std::size_t i = 0; i < found.count; ++i) {

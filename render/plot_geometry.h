@@ -90,9 +90,11 @@ struct PlotFigure {
 };
 
 // "Counts over time": cumulative X and Y counts against ms from the start press; both lines start
-// at (0 ms, 0). The Y line is the raw running sum of dy (down positive), so its numbers match the
-// pass's Y column; like X, larger values are drawn higher. Each line holds at most two points
-// (its minimum and maximum, in trace order) per pixel column, and its first and last points.
+// at (0 ms, 0) and end at the last read. The Y line is the raw running sum of dy (down positive),
+// so its numbers match the pass's Y column; like X, larger values are drawn higher. The lines are
+// steps: flat from one read to the next, upright at a read. Per pixel column a line holds the step
+// into the column (the value before its first read, at that read's time) and the column's least,
+// greatest and last reads in trace order: at most four points, besides the start.
 struct TimePlot {
     LayoutRect area;  // the data area inside the axes
     AxisRange time_ms;

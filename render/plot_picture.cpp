@@ -77,19 +77,25 @@ HRESULT encode(IWICImagingFactory* wic, IWICBitmap* bitmap, float dpi, std::stri
 
 }  // namespace
 
-HRESULT encode_plot_png(ID2D1Factory& factory, IDWriteFactory& dwrite, const PlotScene& scene, float dpi,
-                        std::string& png) noexcept {
-    png.clear();
+HRESULT draw_plot_bitmap(ID2D1Factory& factory, IDWriteFactory& dwrite, IWICImagingFactory& wic,
+                         const PlotScene& scene, float dpi, ComPtr<IWICBitmap>& bitmap) noexcept {
+    bitmap.Reset();
     const UINT width = static_cast<UINT>(std::lround(scene.width * dpi / 96.0f));
     const UINT height = static_cast<UINT>(std::lround(scene.height * dpi / 96.0f));
     if (width == 0 || height == 0) return E_INVALIDARG;
+    HRESULT hr = wic.CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, &bitmap);
+    if (SUCCEEDED(hr)) hr = draw_into(factory, dwrite, bitmap.Get(), scene, dpi);
+    if (FAILED(hr)) bitmap.Reset();
+    return hr;
+}
+
+HRESULT encode_plot_png(ID2D1Factory& factory, IDWriteFactory& dwrite, const PlotScene& scene, float dpi,
+                        std::string& png) noexcept {
+    png.clear();
     ComPtr<IWICImagingFactory> wic;
     HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
     ComPtr<IWICBitmap> bitmap;
-    if (SUCCEEDED(hr)) {
-        hr = wic->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, &bitmap);
-    }
-    if (SUCCEEDED(hr)) hr = draw_into(factory, dwrite, bitmap.Get(), scene, dpi);
+    if (SUCCEEDED(hr)) hr = draw_plot_bitmap(factory, dwrite, *wic.Get(), scene, dpi, bitmap);
     if (SUCCEEDED(hr)) hr = encode(wic.Get(), bitmap.Get(), dpi, png);
     if (FAILED(hr)) png.clear();
     return hr;

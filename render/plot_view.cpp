@@ -33,16 +33,32 @@ void text(ID2D1RenderTarget& target, std::wstring_view words, IDWriteTextFormat*
                     D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-// One open figure per run of points; a run of fewer than two points draws nothing.
+// Adds a run of points as open figures of one line each. Wine's Direct2D miters joins wrongly,
+// drawing spikes along the line far past its points at turns both slight and sharp; with no joins
+// there is nothing to miter, and each figure ends flat at its last point. Repeated points add
+// nothing.
+template <typename PointAt>
+void add_run(ID2D1GeometrySink& sink, std::size_t count, PointAt at) noexcept {
+    if (count < 2) return;
+    LayoutPoint here = at(0);
+    for (std::size_t i = 1; i < count; ++i) {
+        const LayoutPoint next = at(i);
+        if (next.x == here.x && next.y == here.y) continue;
+        sink.BeginFigure(point(here), D2D1_FIGURE_BEGIN_HOLLOW);
+        sink.AddLine(point(next));
+        sink.EndFigure(D2D1_FIGURE_END_OPEN);
+        here = next;
+    }
+}
+
+// One geometry for a line of points; a run of fewer than two points draws nothing.
 void polyline(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush, float width,
               std::span<const LayoutPoint> points) noexcept {
     if (points.size() < 2 || brush == nullptr) return;
     ComPtr<ID2D1PathGeometry> geometry;
     ComPtr<ID2D1GeometrySink> sink;
     if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
-    sink->BeginFigure(point(points[0]), D2D1_FIGURE_BEGIN_HOLLOW);
-    for (std::size_t i = 1; i < points.size(); ++i) sink->AddLine(point(points[i]));
-    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    add_run(*sink.Get(), points.size(), [points](std::size_t i) noexcept { return points[i]; });
     if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, width);
 }
 
@@ -53,10 +69,8 @@ void figures(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush
     ComPtr<ID2D1GeometrySink> sink;
     if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
     for (const PlotFigure& figure : plot.figures) {
-        if (figure.points.size() < 2) continue;
-        sink->BeginFigure(point(plot.points[figure.points[0]]), D2D1_FIGURE_BEGIN_HOLLOW);
-        for (std::size_t i = 1; i < figure.points.size(); ++i) sink->AddLine(point(plot.points[figure.points[i]]));
-        sink->EndFigure(D2D1_FIGURE_END_OPEN);
+        add_run(*sink.Get(), figure.points.size(),
+                [&](std::size_t i) noexcept { return plot.points[figure.points[i]]; });
     }
     if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, kPathWidth);
 }

@@ -303,13 +303,14 @@ TEST(TimePlot, lines_start_at_nothing_counted_and_raw_y_is_drawn_like_x) {
     EXPECT_GE(plot->counts.high, 25.0);
     const AxisMap count{plot->counts, plot->area.bottom, plot->area.top};
     for (const std::vector<LayoutPoint>* line : {&plot->x_line, &plot->y_line}) {
-        ASSERT_EQ(line->size(), 4u);
+        ASSERT_EQ(line->size(), 7u) << "the start, and a step to each of three reads";
         EXPECT_EQ(line->front().x, plot->area.left);
         EXPECT_EQ(line->front().y, count.at(0.0));
     }
     EXPECT_EQ(plot->x_line.back().y, count.at(25.0));
     EXPECT_EQ(plot->y_line.back().y, count.at(-6.0));
-    EXPECT_EQ(plot->y_line[2].y, count.at(-8.0));
+    EXPECT_EQ(plot->y_line[4].y, count.at(-8.0));
+    EXPECT_EQ(plot->y_line[5].y, count.at(-8.0));
     EXPECT_LT(plot->x_line.back().y, plot->x_line.front().y);
     EXPECT_GT(plot->y_line.back().y, plot->y_line.front().y);
 
@@ -323,7 +324,47 @@ TEST(TimePlot, lines_start_at_nothing_counted_and_raw_y_is_drawn_like_x) {
     }
 }
 
-TEST(TimePlot, keeps_each_columns_lowest_and_highest_point_and_at_most_two_a_column) {
+// A line over time draws only what happened: between pixel columns it runs flat at the value the
+// last read of the column it leaves gave, to the first read of the next column with reads; within
+// a column it stays between the least and the greatest value the count held there (the value
+// held into the column counts). At most four points a column: the step in and three reads.
+void expect_true_steps(const std::vector<LayoutPoint>& line, const Series& s, const std::vector<double>& values,
+                       const AxisMap& time, const AxisMap& count, float ppd, const std::string& what) {
+    struct Column {
+        float least = 0.0f, greatest = 0.0f;  // DIPs, the value held into the column included
+        float last = 0.0f;                    // DIPs of the column's last value
+        float first_at = 0.0f;                // DIPs of the column's first read
+    };
+    std::map<std::int64_t, Column> columns;
+    for (std::size_t i = 0; i < s.ms.size(); ++i) {
+        const float x = time.at(s.ms[i]), y = count.at(values[i]);
+        const float before = count.at(values[i == 0 ? 0 : i - 1]);
+        auto [it, fresh] = columns.try_emplace(pixel(x, ppd), Column{std::min(y, before), std::max(y, before), y, x});
+        it->second = {std::min({it->second.least, y, before}), std::max({it->second.greatest, y, before}), y,
+                      it->second.first_at};
+    }
+    std::map<std::int64_t, std::size_t> points;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::int64_t c = pixel(line[i].x, ppd);
+        ++points[c];
+        const auto it = columns.find(c);
+        ASSERT_NE(it, columns.end()) << what << ": a point in column " << c << ", where no read lies";
+        EXPECT_GE(line[i].y, it->second.least) << what << " #" << i;
+        EXPECT_LE(line[i].y, it->second.greatest) << what << " #" << i;
+        if (i == 0 || pixel(line[i - 1].x, ppd) == c) continue;
+        const auto left = columns.find(pixel(line[i - 1].x, ppd));
+        ASSERT_NE(left, columns.end());
+        EXPECT_EQ(std::next(left), it) << what << ": no read between columns " << left->first << " and " << c;
+        EXPECT_EQ(line[i - 1].y, left->second.last) << what << " #" << i << ": leaves at the value held";
+        EXPECT_EQ(line[i].y, line[i - 1].y) << what << " #" << i << ": flat between reads";
+        EXPECT_EQ(line[i].x, it->second.first_at) << what << " #" << i << ": steps at the read";
+    }
+    for (const auto& [column, count_there] : points) {
+        EXPECT_LE(count_there, column == pixel(line.front().x, ppd) ? 5u : 4u) << what << " column " << column;
+    }
+}
+
+TEST(TimePlot, keeps_each_columns_lowest_highest_and_last_read_and_the_step_into_it) {
     const std::vector<TraceSample> trace = wiggle_trace();
     const Series s = series_of(trace);
     for (const float ppd : {1.0f, 1.5f, 2.0f}) {
@@ -351,17 +392,64 @@ TEST(TimePlot, keeps_each_columns_lowest_and_highest_point_and_at_most_two_a_col
                 if (i > 0) {
                     EXPECT_GE((*line)[i].x, (*line)[i - 1].x) << what << ": in trace order";
                 }
-                if (i > 0 && i + 1 < line->size()) kept[pixel((*line)[i].x, ppd)].push_back((*line)[i].y);
+                kept[pixel((*line)[i].x, ppd)].push_back((*line)[i].y);
             }
-            for (const auto& [column, ys] : kept) EXPECT_LE(ys.size(), 2u) << what << " column " << column;
             for (const auto& [column, low_high] : extremes) {
-                std::vector<float> ys = kept[column];
-                for (const LayoutPoint& end : {line->front(), line->back()}) {
-                    if (pixel(end.x, ppd) == column) ys.push_back(end.y);
-                }
+                const std::vector<float>& ys = kept[column];
                 EXPECT_NE(std::find(ys.begin(), ys.end(), low_high.first), ys.end()) << what << " column " << column;
                 EXPECT_NE(std::find(ys.begin(), ys.end(), low_high.second), ys.end()) << what << " column " << column;
             }
+            expect_true_steps(*line, s, *values, time, count, ppd, what);
+            // 10,000 reads over 400 DIPs: decimation, not a point a read.
+            EXPECT_LE(line->size(), static_cast<std::size_t>(4.0f * 400.0f * ppd) + 8u) << what;
+        }
+    }
+}
+
+TEST(TimePlot, counts_hold_until_the_next_read_and_change_at_it) {
+    struct Point {
+        double ms, count;
+    };
+    struct Case {
+        std::vector<TraceSample> trace;  // dy = -dx: the Y line mirrors X
+        double duration_ms;
+        std::vector<Point> x_line;
+        const char* what;
+    };
+    const auto mirrored = [](double ms, std::int64_t dx) { return sample(ms, dx, -dx); };
+    const Case cases[] = {
+        {{mirrored(440.0, 127)}, 500.0, {{0.0, 0.0}, {440.0, 0.0}, {440.0, 127.0}}, "a first report long after the press"},
+        {{mirrored(1000.0, 50), mirrored(2000.0, 50), mirrored(118000.0, 30)},
+         120000.0,
+         {{0.0, 0.0}, {1000.0, 0.0}, {1000.0, 50.0}, {2000.0, 50.0}, {2000.0, 100.0}, {118000.0, 100.0},
+          {118000.0, 130.0}},
+         "a pause of 116 s"},
+        {{mirrored(100.0, 5), mirrored(300.0, -8)},
+         400.0,
+         {{0.0, 0.0}, {100.0, 0.0}, {100.0, 5.0}, {300.0, 5.0}, {300.0, -3.0}},
+         "back against the first move"},
+        // Four reads within one column: it steps in, then its least, greatest and last in order.
+        {{mirrored(100.0, 20), mirrored(600.0, -30), mirrored(600.5, 50), mirrored(601.0, -10)},
+         1000.0,
+         {{0.0, 0.0}, {100.0, 0.0}, {100.0, 20.0}, {600.0, 20.0}, {600.0, -10.0}, {600.5, 40.0}, {601.0, 30.0}},
+         "a column's reads"},
+        {{mirrored(50.0, 0), mirrored(90.0, 12)},
+         100.0,
+         {{0.0, 0.0}, {50.0, 0.0}, {90.0, 0.0}, {90.0, 12.0}},
+         "a read without movement stays on the flat"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TimePlot> plot = time_plot(inputs_of(c.trace, c.duration_ms), kArea, 1.0f);
+        ASSERT_TRUE(plot) << c.what;
+        const AxisMap time{plot->time_ms, plot->area.left, plot->area.right};
+        const AxisMap count{plot->counts, plot->area.bottom, plot->area.top};
+        ASSERT_EQ(plot->x_line.size(), c.x_line.size()) << c.what;
+        ASSERT_EQ(plot->y_line.size(), c.x_line.size()) << c.what;
+        for (std::size_t i = 0; i < c.x_line.size(); ++i) {
+            EXPECT_EQ(plot->x_line[i].x, time.at(c.x_line[i].ms)) << c.what << " #" << i;
+            EXPECT_EQ(plot->x_line[i].y, count.at(c.x_line[i].count)) << c.what << " #" << i;
+            EXPECT_EQ(plot->y_line[i].x, time.at(c.x_line[i].ms)) << c.what << " #" << i;
+            EXPECT_EQ(plot->y_line[i].y, count.at(-c.x_line[i].count)) << c.what << " #" << i;
         }
     }
 }
@@ -383,7 +471,9 @@ TEST(TimePlot, keeps_the_start_and_the_last_read_even_where_neither_is_its_colum
     EXPECT_EQ(plot->x_line.front().y, count.at(0.0));
     EXPECT_EQ(plot->x_line.back().x, time.at(ms_of(trace.back())));
     EXPECT_EQ(plot->x_line.back().y, count.at(5.0));
-    EXPECT_EQ(plot->x_line.size(), 6u) << "the start, the first column's two, the last's two and the end";
+    // The start; the step into the first column, its greatest, least and last reads; the step
+    // into the last column, its greatest and least reads and the last read of all.
+    EXPECT_EQ(plot->x_line.size(), 9u);
 }
 
 // Reads 1 ms apart moving 10 across and 3 down, but: an absolute read (no counted movement) in
