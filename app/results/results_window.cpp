@@ -41,6 +41,7 @@ constexpr Column kColumns[] = {
     {L"Calibrated DPI", 100, LVCFMT_RIGHT}, {L"Deviation", 70, LVCFMT_RIGHT},
     {L"Report rate", 170, LVCFMT_LEFT},     {L"Device", 150, LVCFMT_LEFT},
     {L"Trace", 90, LVCFMT_LEFT},            {L"Verdict", 150, LVCFMT_LEFT},
+    {L"Return", 90, LVCFMT_LEFT},
 };
 
 MainWindowState* stored_state(HWND dialog) noexcept {
@@ -348,7 +349,8 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         const std::wstring_view cells[] = {row.mode.view(),           row.x.view(),         row.y.view(),
                                            row.length.view(),         row.direction.view(), row.calibrated_dpi.view(),
                                            row.deviation.view(),      row.rate.view(),      row.device.view(),
-                                           row.trace.view(),          row.verdict.view()};
+                                           row.trace.view(),          row.verdict.view(),   row.return_error.view()};
+        static_assert(sizeof(cells) / sizeof(cells[0]) + 1 == std::size(kColumns), "a cell for every column but the number");
         for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
             set_cell(list, item, column, cells[column - 1]);
         }
