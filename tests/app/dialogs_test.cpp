@@ -237,12 +237,13 @@ std::wstring list_cell(HWND list, int item, int column) {
     return text;
 }
 
-// The open Results window shows its passes in the settings of the moment, whether they change
-// through the menu or through a custom dialog.
+// The open Results window shows its passes in the unit of the moment, changed through the menu;
+// a pass keeps the reference DPI it was recorded with when a custom dialog changes the setting.
 TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
     Pass pass;
     pass.total_x = 800.0;  // an inch at 800 DPI
     pass.length = 800.0;
+    pass.reference_dpi = 800;
     state_.passes.add(pass);
     passes_changed(state_);
     show_or_open_dialog(state_, DialogKind::results);
@@ -259,7 +260,8 @@ TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
     SetDlgItemTextW(dialog, IDC_CUSTOM_DPI_EDIT, L"1600");
     press(dialog, IDOK);
     pump_pending();
-    EXPECT_EQ(list_cell(list, 0, 2), L"0.500 inch");
+    EXPECT_EQ(settings_.values.reference_dpi, 1600);
+    EXPECT_EQ(list_cell(list, 0, 2), L"1.000 inch");
 }
 
 // On a monitor of another DPI the columns keep their share of the window, also one the user
@@ -612,10 +614,19 @@ int text_width(HWND list, const std::wstring& text) {
 // No cell and no header is cut, however long: a verdict of every reason, a calibration pass.
 TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     Pass flagged = testing_calibration_pass();
+    flagged.report_count = 500;
     flagged.judgement.judged = true;
-    flagged.judgement.flags = kAllPassFlags;
+    flagged.judgement.flags = kAllPassFlags & ~kFlagTooFewReports;
     flagged.devices = 0b11;
+    flagged.keys_lost = true;
     state_.passes.add(flagged);
+    Pass back;
+    back.total_x = -9999.0;
+    back.length = 9999.0;
+    back.report_count = 500;
+    back.judgement.judged = true;
+    back.judgement.travelled = 2 * 99999.0;
+    state_.passes.add(back);
     Pass plain;
     plain.total_x = 123456.0;
     plain.length = 123456.0;
@@ -628,9 +639,9 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_NE(header, nullptr);
     const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    ASSERT_EQ(columns, 12);
-    EXPECT_EQ(list_cell(list, 1, 11).rfind(L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices", 0), 0u)
-        << narrow(list_cell(list, 1, 11));
+    ASSERT_EQ(columns, 13);
+    EXPECT_EQ(list_cell(list, 2, 11), L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices, Keys lost");
+    EXPECT_EQ(list_cell(list, 1, 12), L"Back within 9999 counts (10.0 % of 99999)");
     for (int column = 0; column < columns; ++column) {
         const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
         wchar_t title[64] = {};
@@ -696,7 +707,10 @@ TEST_F(Dialogs, results_statistics_fit_their_box_at_the_least_size) {
         p.total_x = across ? p.length : 0.0;
         p.total_y = across ? 0.0 : -p.length;
         p.direction_degrees = across ? 0.0 : 90.0;
+        p.report_count = 500;
+        p.reference_dpi = 12345;
         p.judgement.judged = true;
+        p.judgement.has_mean_speed = true;
         p.judgement.mean_speed = 10000.0 * (1 + i % 5);
         if (i % 9 == 0) p.judgement.flags = kFlagSpike;
         state_.passes.add(p);

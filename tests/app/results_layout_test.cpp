@@ -130,7 +130,9 @@ std::wstring longest_statistics() {
     std::vector<Pass> passes;
     for (int i = 0; i < 96; ++i) {
         Pass p = test::calibration_pass(12000.0 + 997.0 * (i % 7), i % 2 == 0 ? 0.0 : 90.0);
+        p.reference_dpi = 12345;
         p.judgement.judged = true;
+        p.judgement.has_mean_speed = true;
         p.judgement.mean_speed = 10000.0 * (1 + i % 5);
         if (i % 9 == 0) p.judgement.flags = kFlagSpike;
         passes.push_back(p);
