@@ -228,11 +228,11 @@ TEST_F(Dialogs, confirming_the_current_custom_value_refreshes_the_checks_without
 }
 
 std::wstring list_cell(HWND list, int item, int column) {
-    wchar_t text[64] = {};
+    wchar_t text[128] = {};
     LVITEMW cell{};
     cell.iSubItem = column;
     cell.pszText = text;
-    cell.cchTextMax = 64;
+    cell.cchTextMax = 128;
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
     return text;
 }
@@ -317,6 +317,7 @@ void add_traced_pass(PassStore& store, std::int64_t dx, std::uint32_t samples) {
     pass.length = std::abs(pass.total_x);
     pass.direction_degrees = dx < 0 ? 180.0 : 0.0;
     pass.duration_seconds = static_cast<double>(samples + 1) / 1000.0;
+    pass.report_count = samples;
     store.add(pass, kTicksPerSecond);
 }
 
@@ -666,8 +667,9 @@ TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     // No trace says every reason at once: the verdict is set by hand on the stored pass.
     Pass& pass = const_cast<Pass&>(state_.passes.newest(0));
     pass.judgement.judged = true;
-    pass.judgement.flags = kAllPassFlags;
+    pass.judgement.flags = kAllPassFlags & ~kFlagTooFewReports;
     pass.devices = 0b11;
+    pass.keys_lost = true;
     passes_changed(state_);
     show_or_open_dialog(state_, DialogKind::results);
     pump_pending();
@@ -678,7 +680,7 @@ TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     pump_pending();
     const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
     const std::wstring caption = window_text(pane);
-    ASSERT_NE(caption.find(L"Mixed devices"), std::wstring::npos) << narrow(caption);
+    ASSERT_NE(caption.find(L"Mixed devices, Keys lost"), std::wstring::npos) << narrow(caption);
 
     PlotFormats formats;
     ASSERT_TRUE(SUCCEEDED(create_plot_formats(*state_.graphics.dwrite_factory.Get(), formats)));
