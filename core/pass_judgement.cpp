@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <optional>
 
 namespace vantrel {
@@ -35,8 +34,6 @@ bool at_report_limit(std::uint32_t magnitude) noexcept {
 
 namespace {
 
-bool moves(const TraceSample& s) noexcept { return s.records != 0 && (s.dx != 0 || s.dy != 0); }
-
 // Not std::hypot: it is several times slower, and the squares of counts cannot overflow a double.
 double step_length(const TraceSample& s) noexcept {
     const double dx = static_cast<double>(s.dx), dy = static_cast<double>(s.dy);
@@ -44,15 +41,6 @@ double step_length(const TraceSample& s) noexcept {
 }
 
 double per_report(const TraceSample& s) noexcept { return step_length(s) / s.records; }
-
-// A clock that jumps further than the type holds saturates rather than wrapping.
-double tick_gap(std::int64_t later, std::int64_t earlier) noexcept {
-    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
-    if (earlier < 0 && later > kMost + earlier) return static_cast<double>(kMost);
-    if (earlier > 0 && later < kLeast + earlier) return static_cast<double>(kLeast);
-    return static_cast<double>(later - earlier);
-}
 
 // The middle value; of an even count, the mean of the two middle ones.
 template <class T, class Value>
@@ -89,11 +77,11 @@ std::optional<double> fastest_window(std::span<const TraceSample> trace, std::si
     for (std::size_t i = first_moving; i < trace.size(); ++i) {
         if (!moves(trace[i])) continue;
         walked += step_length(trace[i]);
-        const double t = tick_gap(trace[i].ticks, origin);
+        const double t = ticks_between(origin, trace[i].ticks);
         for (;;) {
             while (cursor < i && !moves(trace[cursor])) ++cursor;
             if (cursor >= i || cursor_ordinal + 2 > ordinal) break;
-            const double start_t = tick_gap(trace[cursor].ticks, origin);
+            const double start_t = ticks_between(origin, trace[cursor].ticks);
             if (!(t - start_t >= window_ticks)) break;
             cursor_walked += step_length(trace[cursor]);
             ++cursor;
@@ -152,7 +140,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
         end_x += static_cast<double>(s.dx);
         end_y += static_cast<double>(s.dy);
         travelled += step_length(s);
-        if (previous != trace.size()) scratch[gaps++].value = tick_gap(s.ticks, trace[previous].ticks);
+        if (previous != trace.size()) scratch[gaps++].value = ticks_between(trace[previous].ticks, s.ticks);
         if (first_moving == trace.size()) first_moving = i;
         previous = i;
     }
@@ -202,7 +190,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
         if (previous != trace.size() && inside(previous_walked)) {
             // A folded sample's time is that of its last read: the gap before it is not real.
             const bool folded = ((s.flags | trace[previous].flags) & kSampleFolded) != 0;
-            const double gap = tick_gap(s.ticks, trace[previous].ticks);
+            const double gap = ticks_between(trace[previous].ticks, s.ticks);
             if (!folded && gap > kPauseIntervals * median_gap && gap > pause_ticks) {
                 j.flags |= kFlagPaused;
                 if (gap > longest_pause) {
@@ -230,7 +218,7 @@ PassJudgement judge_trace(std::span<const TraceSample> trace, std::int64_t ticks
         j.path_ratio = (last_judged->walked - first_judged->walked) / straight;
         if (j.largest_distance > kStraightnessShare * length) j.flags |= kFlagNotStraight;
         if (against > kReversedShare * length) j.flags |= kFlagReversed;
-        const double ticks = tick_gap(trace[last_judged->index].ticks, trace[first_judged->index].ticks);
+        const double ticks = ticks_between(trace[first_judged->index].ticks, trace[last_judged->index].ticks);
         if (ticks > 0.0) {
             j.has_mean_speed = true;
             const double along = (last_judged->x - first_judged->x) * ux + (last_judged->y - first_judged->y) * uy;

@@ -84,13 +84,13 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     }
     row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
     const PassJudgement& j = pass.judgement;
-    if (j.judged && j.has_line) {
+    if (j.has_line) {
         row[22] = number_field(j.largest_distance, 1);
         row[23] = number_field(pass_distance(pass, j.largest_distance, current_reference_dpi, unit), 3);
         row[24] = number_field(j.path_ratio, 4);
     }
-    if (j.judged && j.has_mean_speed) row[25] = number_field(pass_speed(pass, j.mean_speed, current_reference_dpi), 3);
-    if (j.judged && j.has_peak_speed) row[26] = number_field(pass_speed(pass, j.peak_speed, current_reference_dpi), 3);
+    if (j.has_mean_speed) row[25] = number_field(pass_speed(pass, j.mean_speed, current_reference_dpi), 3);
+    if (j.has_peak_speed) row[26] = number_field(pass_speed(pass, j.peak_speed, current_reference_dpi), 3);
     // The Verdict column is written by the table writer too: it is a list of words.
     if (const std::optional<ReturnError> back = return_error(pass)) {
         row[28] = number_field(pass.total_x, 0);

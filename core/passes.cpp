@@ -338,6 +338,7 @@ CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool 
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
         if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
+        // A recorded pass always has its reference DPI; one without gets no speed (0) and no slope.
         if (pass.judgement.has_mean_speed) slope.add(pass_speed(pass, pass.judgement.mean_speed, 0), dpi);
     }
     CalibrationStatistics s;

@@ -116,13 +116,7 @@ bool recording_step(RecordingState& state, InputHandoff& input, std::uint16_t re
             count_sample(state, entry, capture, outcome);
         }
         // The dropped change came after this entry, so after a toggle it belongs to the new state.
-        if ((entry.flags & kEntryKeysLost) != 0) {
-            if (state.recording) {
-                state.keys_lost = true;
-            } else {
-                state.keys_lost_pending = true;
-            }
-        }
+        if ((entry.flags & kEntryKeysLost) != 0) (state.recording ? state.keys_lost : state.keys_lost_pending) = true;
     });
     const std::uint64_t applied = (state.keys_applied << 1) | (state.recording ? 1u : 0u);
     if (input.applied_keys.load(std::memory_order_relaxed) != applied) {

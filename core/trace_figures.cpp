@@ -38,8 +38,7 @@ std::optional<IntervalFigures> interval_figures(std::span<const TraceSample> tra
     for (const TraceSample& sample : trace) {
         if (sample.records == 0) continue;
         if (previous != nullptr) {
-            scratch[count++] = WeightedInterval{static_cast<double>(sample.ticks) - static_cast<double>(previous->ticks),
-                                                sample.records};
+            scratch[count++] = WeightedInterval{ticks_between(previous->ticks, sample.ticks), sample.records};
             total += sample.records;
         }
         previous = &sample;

@@ -29,8 +29,7 @@ struct WeightedInterval {
 // A sample's per-report interval in ms: its time since the previous sample with records, shared
 // out over its own records (at least one). The one rule of the figures and the plots.
 inline double report_interval_ms(const TraceSample& sample, const TraceSample& previous, double ms_per_tick) noexcept {
-    // In double: a difference of two far-apart counter values must not overflow.
-    return (static_cast<double>(sample.ticks) - static_cast<double>(previous.ticks)) * ms_per_tick / sample.records;
+    return ticks_between(previous.ticks, sample.ticks) * ms_per_tick / sample.records;
 }
 
 // The figures of a trace, or nothing without two samples with records, a positive frequency,

@@ -22,6 +22,16 @@ struct TraceSample {
 };
 static_assert(sizeof(TraceSample) == 40);
 
+// The one meaning of movement, for the verdict, the figures and the plots alike: a sample with
+// records and counts.
+inline bool moves(const TraceSample& s) noexcept { return s.records != 0 && (s.dx != 0 || s.dy != 0); }
+
+// Ticks from one counter time to another. In double: two far-apart values (a clock that jumped,
+// a damaged trace) must not overflow, and below 2^53 ticks the difference is exact.
+inline double ticks_between(std::int64_t from, std::int64_t to) noexcept {
+    return static_cast<double>(to) - static_cast<double>(from);
+}
+
 // What became of a pass's trace.
 enum class TraceKeep : std::uint8_t {
     none,     // recorded without a store to keep it

@@ -47,15 +47,6 @@ double bin_low_ms(std::size_t bin) noexcept {
                               static_cast<double>(bin) / static_cast<double>(kHistogramBinsPerDecade));
 }
 
-// Wrapping subtraction: a corrupt trace gives a wrong line, not undefined behaviour.
-double ticks_between(std::int64_t from, std::int64_t to) noexcept {
-    return static_cast<double>(
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from)));
-}
-
-// As the verdict counts a sample: only one that moved starts or ends a judged gap.
-bool moves(const TraceSample& s) noexcept { return s.records != 0 && (s.dx != 0 || s.dy != 0); }
-
 // The sample that opened the gap before `after`: the verdict measures gaps between moving
 // samples, so samples without movement in between are passed over.
 std::size_t gap_start(std::span<const TraceSample> trace, std::size_t after) noexcept {

@@ -54,7 +54,7 @@ void add_path(PlotBuilder& out, const Pass& pass, std::int32_t reference_dpi, Ou
     add_distance(out, pass, pass.length, reference_dpi, unit, 0);
     add_counts_word(out, unit);
     add_direction(out, pass.direction_degrees);
-    if (pass.judgement.judged && pass.judgement.has_line) {
+    if (pass.judgement.has_line) {
         out.add(", ");
         add_distance(out, pass, pass.judgement.largest_distance, reference_dpi, unit, 1);
         add_counts_word(out, unit);

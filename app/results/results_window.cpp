@@ -242,6 +242,23 @@ void add_plot_tabs(HWND tabs, PlotView shown) noexcept {
     SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(shown), 0);
 }
 
+// The number of the pass in a row of the list; 0 for none.
+std::uint32_t pass_at(HWND list, int item) noexcept {
+    LVITEMW row{};
+    row.mask = LVIF_PARAM;
+    row.iItem = item;
+    return SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row)) ? static_cast<std::uint32_t>(row.lParam)
+                                                                              : 0;
+}
+
+// Sets `states` (LVIS_SELECTED, LVIS_FOCUSED) on a row, or on every row for -1.
+void set_row_state(HWND list, int item, UINT states) noexcept {
+    LVITEMW row{};
+    row.stateMask = states;
+    row.state = states;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
+}
+
 // The numbers of the selected passes, in list order; how many.
 std::size_t selected_numbers(HWND list, std::span<std::uint32_t> out) noexcept {
     std::size_t count = 0;
@@ -249,12 +266,7 @@ std::size_t selected_numbers(HWND list, std::span<std::uint32_t> out) noexcept {
     while (count < out.size() &&
            (item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item),
                                                  MAKELPARAM(LVNI_SELECTED, 0)))) != -1) {
-        LVITEMW row{};
-        row.mask = LVIF_PARAM;
-        row.iItem = item;
-        if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row))) {
-            out[count++] = static_cast<std::uint32_t>(row.lParam);
-        }
+        if (const std::uint32_t number = pass_at(list, item); number != 0) out[count++] = number;
     }
     return count;
 }
@@ -277,12 +289,7 @@ std::uint32_t shown_pass(HWND dialog, const MainWindowState& state) noexcept {
             SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
     }
     if (item >= 0) {
-        LVITEMW row{};
-        row.mask = LVIF_PARAM;
-        row.iItem = item;
-        if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row))) {
-            return static_cast<std::uint32_t>(row.lParam);
-        }
+        if (const std::uint32_t number = pass_at(list, item); number != 0) return number;
     }
     const std::span<const Pass> passes = listed_passes(state);
     return passes.empty() ? 0 : passes.front().number;
@@ -354,12 +361,7 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
             set_cell(list, item, column, cells[column - 1]);
         }
-        if (contains(selected, pass.number)) {
-            LVITEMW select{};
-            select.stateMask = LVIS_SELECTED;
-            select.state = LVIS_SELECTED;
-            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&select));
-        }
+        if (contains(selected, pass.number)) set_row_state(list, item, LVIS_SELECTED);
         ++item;
     }
     state.results_filling = false;
@@ -435,14 +437,6 @@ bool confirmed(HWND dialog, Removal removal, std::size_t count, const wchar_t* c
     }
 }
 
-std::uint32_t pass_at(HWND list, int item) noexcept {
-    LVITEMW row{};
-    row.mask = LVIF_PARAM;
-    row.iItem = item;
-    return SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row)) ? static_cast<std::uint32_t>(row.lParam)
-                                                                              : 0;
-}
-
 // The pass that takes the place of the selected ones once they are gone: the first unselected row
 // below the last selected one, else the last unselected row above it; 0 for none.
 std::uint32_t pass_after_selection(HWND list) noexcept {
@@ -468,10 +462,7 @@ void select_pass(HWND list, std::uint32_t number) noexcept {
     const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int item = 0; item < rows; ++item) {
         if (pass_at(list, item) != number) continue;
-        LVITEMW select{};
-        select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        select.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&select));
+        set_row_state(list, item, LVIS_SELECTED | LVIS_FOCUSED);
         SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
         return;
     }
@@ -545,10 +536,7 @@ bool results_window_key(HWND dialog, const MSG& msg) noexcept {
     if (msg.wParam == 'A') {
         // Ctrl+A selects every pass from any control, as in any list of files.
         if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return false;
-        LVITEMW select{};
-        select.stateMask = LVIS_SELECTED;
-        select.state = LVIS_SELECTED;
-        SendMessageW(list_of(dialog), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&select));
+        set_row_state(list_of(dialog), -1, LVIS_SELECTED);
         return true;
     }
     const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);

@@ -96,6 +96,14 @@ protected:
         return state_.*kind.field;
     }
 
+    // The Results window on the passes the store holds now.
+    HWND open_results() {
+        passes_changed(state_);
+        show_or_open_dialog(state_, DialogKind::results);
+        pump_pending();
+        return state_.results_window;
+    }
+
     std::vector<UINT> group_check(const CustomKind& kind) const {
         return checked_commands(GetMenu(owner_.get()), kind.first_item, kind.custom_item);
     }
@@ -245,11 +253,9 @@ TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
     pass.length = 800.0;
     pass.reference_dpi = 800;
     state_.passes.add(pass);
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
     EXPECT_EQ(list_cell(list, 0, 2), L"2.540 cm");
 
     ASSERT_TRUE(handle_menu_command(state_, static_cast<std::uint16_t>(CMD_UNIT_FIRST + 1)));  // inch
@@ -267,10 +273,9 @@ TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
 // On a monitor of another DPI the columns keep their share of the window, also one the user
 // has widened.
 TEST_F(Dialogs, results_columns_follow_a_change_of_monitor_dpi) {
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
     ASSERT_TRUE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(150, 0)));
     const auto width = [list](int column) {
         return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
@@ -338,11 +343,8 @@ void choose_tab(HWND results, int index) {
 TEST_F(Dialogs, results_plot_follows_the_choice_and_is_drawn_only_when_it_changes) {
     add_traced_pass(state_.passes, 10, 40);
     add_traced_pass(state_.passes, -5, 32);
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
     const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(window_text(pane).rfind(L"Counts over time of pass 2: X -0.508 cm, Y 0.000 cm in 0.033 s", 0), 0u)
@@ -374,10 +376,9 @@ TEST_F(Dialogs, results_plot_follows_the_choice_and_is_drawn_only_when_it_change
 
     // The view stays chosen for the next time the window opens.
     close_dialogs(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    EXPECT_EQ(SendMessageW(GetDlgItem(state_.results_window, IDC_RESULTS_PLOT_TABS), TCM_GETCURSEL, 0, 0), 1);
+    const HWND reopened = open_results();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(reopened, IDC_RESULTS_PLOT_TABS), TCM_GETCURSEL, 0, 0), 1);
 }
 
 RECT child_rect(HWND parent, int id) {
@@ -390,10 +391,8 @@ RECT child_rect(HWND parent, int id) {
 // However the user sizes the window, down to its least size, the list, the statistics, the
 // plot and the buttons keep apart and inside it, and the plot fills its tabs' page.
 TEST_F(Dialogs, results_window_keeps_its_parts_apart_at_any_size) {
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
     RECT least{};
     ASSERT_TRUE(SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER));
     GetWindowRect(results, &least);
@@ -485,10 +484,7 @@ RECT span_of(HWND parent, std::initializer_list<int> ids) {
 TEST_F(Dialogs, results_window_is_drawn_whole_right_after_a_resize) {
     ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
     for (int i = 0; i < 6; ++i) add_traced_pass(state_.passes, 3 + i, 40);
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     // In front of any other test's window, so the screen shows this one.
     SetWindowPos(results, HWND_TOPMOST, 20, 20, 0, 0, SWP_NOSIZE);
@@ -567,9 +563,7 @@ bool press_with_control(HWND dialog, HWND target, WPARAM key) {
 // control; Delete leaves the next pass (or, at the end, the one above) selected; Clear leaves
 // the keyboard in the list when it greys the button that had it.
 TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
     const int needs_a_pass[] = {IDC_RESULTS_COPY,   IDC_RESULTS_EXPORT, IDC_RESULTS_EXPORT_TRACE,
@@ -632,11 +626,9 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     plain.total_x = 123456.0;
     plain.length = 123456.0;
     state_.passes.add(plain);
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    ASSERT_NE(state_.results_window, nullptr);
-    const HWND list = GetDlgItem(state_.results_window, IDC_RESULTS_LIST);
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
     const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_NE(header, nullptr);
     const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -670,10 +662,7 @@ TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     pass.judgement.flags = kAllPassFlags & ~kFlagTooFewReports;
     pass.devices = 0b11;
     pass.keys_lost = true;
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     choose_tab(results, 1);
     SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
@@ -725,10 +714,7 @@ TEST_F(Dialogs, results_statistics_fit_their_box_at_the_least_size) {
         state_.passes.add(p);
     }
     settings_.values.reference_dpi = 12345;
-    passes_changed(state_);
-    show_or_open_dialog(state_, DialogKind::results);
-    pump_pending();
-    const HWND results = state_.results_window;
+    const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     SetWindowPos(results, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
     pump_pending();

@@ -359,9 +359,15 @@ TEST(PassStatistics, flagged_calibration_passes_count_only_when_asked) {
     paused.judgement.flags = kFlagPaused;
     Pass mixed = calibration_pass(1400);
     mixed.devices = 0b11;
-    const Pass passes[] = {calibration_pass(1600), calibration_pass(1602), paused, mixed};
+    // Never, asked or not: a nudge of too few reports, and a pass that came back to its start.
+    Pass nudge = calibration_pass(38);
+    nudge.report_count = kMinRateReports - 1;
+    Pass back = calibration_pass(1600);
+    back.total_x = back.total_y = back.length = 0.0;
+    const Pass passes[] = {calibration_pass(1600), calibration_pass(1602), paused, mixed, nudge, back};
+    EXPECT_TRUE(flagged(nudge));
     const CalibrationStatistics left_out = calibration_statistics(passes);
-    EXPECT_EQ(left_out.passes, 4u);
+    EXPECT_EQ(left_out.passes, 6u);
     expect_summary(left_out.all, 2, 1601, std::sqrt(2.0), "flagged left out");
     const CalibrationStatistics all = calibration_statistics(passes, true);
     EXPECT_EQ(all.all.n, 4u);
