@@ -5,7 +5,7 @@
 
 #include <oleacc.h>
 
-#include "render/system_library.h"
+#include "platform/system_library.h"
 
 namespace vantrel {
 

@@ -10,7 +10,7 @@
 #include "app/menu_commands.h"
 #include "app/results/results_window.h"
 #include "app/settings_model.h"
-#include "render/system_library.h"
+#include "platform/system_library.h"
 #include "resources/resource.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "core/unique_handle.h"
-#include "render/system_library.h"
+#include "platform/system_library.h"
 
 namespace vantrel {
 

@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
-#include "render/plot_geometry.h"
+#include "render/plot_views.h"
 
 namespace vantrel {
 

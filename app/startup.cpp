@@ -16,12 +16,12 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
+#include "app/quit_request.h"
 #include "app/results/results_window.h"
-#include "app/stop_request.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"
 #include "config/config_storage.h"
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 #include "render/graphics_resources.h"
 #include "resources/resource.h"
 
@@ -238,17 +238,17 @@ void show_startup_failure() noexcept {
 }
 
 int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
-    return run_message_loop_with(main_window, settings, process_stop_request(), process_recording_state(),
-                                 process_input_handoff(), play_system_sound);
+    return run_message_loop_with(main_window, settings, process_quit_request(), process_recording_state(),
+                                 process_wide_input_handoff(), play_system_sound);
 }
 
-int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
+int run_message_loop_with(HWND main_window, const SettingsModel& settings, const QuitRequest& quit,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
     const RecordingStepParts parts{&recording, &input, play, counter_frequency()};
     const LentRecordingStep lent(main_window, parts);
     MSG msg{};
     for (;;) {
-        if (stop.stop_requested()) {
+        if (quit.quit_requested()) {
             return 0;
         }
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -276,12 +276,12 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
 
     SettingsModel settings = make_settings_model(load_settings());
 
-    StopRequest& stop = process_stop_request();
+    QuitRequest& quit = process_quit_request();
     const ComApartment com;
     const HWND window = create_main_window(instance, &settings);
-    if (window == nullptr || stop.stop_requested()) {
+    if (window == nullptr || quit.quit_requested()) {
         // Settings are not saved when start-up fails.
-        stop.request_stop();
+        quit.request_quit();
         return 1;
     }
     if (auto* state = live_state(window)) {
@@ -290,7 +290,7 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 
     const int exit_code = run_message_loop(window, settings);
-    stop.request_stop();
+    quit.request_quit();
     save_config(settings.values);
     return exit_code;
 }

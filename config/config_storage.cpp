@@ -6,34 +6,22 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "config/config_format.h"
-#include "core/unique_handle.h"
 
 namespace vantrel {
 namespace {
 
 constexpr wchar_t kFolderName[] = L"Vantrel";
 constexpr wchar_t kFileName[] = L"config.ini";
-// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
-constexpr DWORD kReplaceFlags = 9;
 // SEE_MASK_FLAG_NO_UI | SEE_MASK_ASYNCOK
 constexpr ULONG kExplorerMask = 0x00100400;
-
-// CloseHandle itself cannot be a template argument: an imported function has no constant address.
-BOOL close_file(HANDLE file) noexcept { return CloseHandle(file); }
-
-// CreateFileW reports failure as INVALID_HANDLE_VALUE (-1), not null. close() reports whether
-// the close itself succeeded, which the writer needs: a failed close can lose written data.
-using UniqueFile = UniqueHandle<HANDLE, -1, close_file>;
 
 struct CoTaskMemDeleter {
     void operator()(wchar_t* p) const noexcept { CoTaskMemFree(p); }
 };
-
-// Shared read and write: a user's editor or a second copy of the program may hold the file open.
-constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 bool is_separator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
 
@@ -114,14 +102,6 @@ std::wstring join_path(std::wstring_view folder, std::wstring_view name) {
     return path;
 }
 
-std::wstring temporary_config_path(std::wstring_view final_path, DWORD process_id) {
-    std::wstring path(final_path);
-    path.push_back(L'.');
-    path.append(std::to_wstring(process_id));
-    path.append(L".tmp");
-    return path;
-}
-
 std::optional<std::wstring> config_directory() noexcept {
     try {
         PWSTR raw = nullptr;
@@ -150,79 +130,14 @@ std::optional<std::wstring> config_file_path() noexcept {
 }
 
 std::optional<std::string> read_config_file(const std::wstring& path) noexcept {
-    try {
-        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, kShareMode, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) {
-            return std::nullopt;
-        }
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-            size.QuadPart > static_cast<LONGLONG>(kMaxConfigFileSize)) {
-            return std::nullopt;
-        }
-        std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-        if (bytes.empty()) {
-            return bytes;
-        }
-        DWORD read = 0;
-        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-            read != bytes.size()) {
-            return std::nullopt;
-        }
-        return bytes;
-    } catch (...) {
+    FileContent content = read_whole_file(path, kMaxConfigFileSize);
+    if (!content.read()) {
         return std::nullopt;
     }
+    return std::move(content.bytes);
 }
 
-bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls) noexcept {
-    return replace_file_reporting(final_path, bytes, calls) == ERROR_SUCCESS;
-}
-
-DWORD replace_file_reporting(const std::wstring& final_path, std::string_view bytes,
-                             const ConfigWriteCalls& calls) noexcept {
-    // The error is read at the failing call: the clean-up after it sets errors of its own.
-    const auto failure = []() noexcept {
-        const DWORD error = GetLastError();
-        return error != ERROR_SUCCESS ? error : static_cast<DWORD>(ERROR_WRITE_FAULT);
-    };
-    try {
-        const std::wstring temporary_path = temporary_config_path(final_path, GetCurrentProcessId());
-        UniqueFile file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE, kShareMode, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) {
-            return failure();
-        }
-        DWORD written = 0;
-        DWORD error = ERROR_SUCCESS;
-        // The flush puts the bytes on disk before the rename can make them the only copy.
-        if (!calls.write_file(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-            error = failure();
-        } else if (written != bytes.size()) {
-            error = ERROR_WRITE_FAULT;
-        } else if (!calls.flush_file_buffers(file.get())) {
-            error = failure();
-        }
-        if (!file.close() && error == ERROR_SUCCESS) {
-            error = failure();
-        }
-        if (error != ERROR_SUCCESS) {
-            DeleteFileW(temporary_path.c_str());
-            return error;
-        }
-        if (!calls.move_file(temporary_path.c_str(), final_path.c_str(), kReplaceFlags)) {
-            error = failure();
-            DeleteFileW(temporary_path.c_str());
-            return error;
-        }
-        return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-}
-
-bool save_config_in(const std::wstring& folder, const AppSettings& settings, const ConfigWriteCalls& calls) noexcept {
+bool save_config_in(const std::wstring& folder, const AppSettings& settings, const FileWriteCalls& calls) noexcept {
     try {
         const auto text = format_config_text(settings);
         if (!text || !create_folder_with_parents(folder)) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -36,28 +37,9 @@ void open_config_directory(HWND owner) noexcept;
 // One backslash between folder and name, unless the folder already ends with one or a slash.
 std::wstring join_path(std::wstring_view folder, std::wstring_view name);
 
-// <final name>.<process id>.tmp beside the final file.
-std::wstring temporary_config_path(std::wstring_view final_path, DWORD process_id);
-
-// Calls a test replaces to make them fail (a full disk cannot be staged) or to watch them.
-struct ConfigWriteCalls {
-    decltype(&::WriteFile) write_file = &::WriteFile;
-    decltype(&::FlushFileBuffers) flush_file_buffers = &::FlushFileBuffers;
-    decltype(&::MoveFileExW) move_file = &::MoveFileExW;
-};
-
-// Writes and flushes <final_path>.<pid>.tmp, then renames it over final_path; on failure the
-// old file stays as it was and the temporary file is removed.
-bool replace_file(const std::wstring& final_path, std::string_view bytes, const ConfigWriteCalls& calls = {}) noexcept;
-
-// The same, returning ERROR_SUCCESS or the system error code of the step that failed.
-DWORD replace_file_reporting(const std::wstring& final_path, std::string_view bytes,
-                             const ConfigWriteCalls& calls = {}) noexcept;
-
-// Creates the folder with its parents, writes and flushes config.ini.<pid>.tmp, then renames it
-// over config.ini.
+// Creates the folder with its parents, then replaces config.ini through replace_file.
 bool save_config_in(const std::wstring& folder, const AppSettings& settings,
-                    const ConfigWriteCalls& calls = {}) noexcept;
+                    const FileWriteCalls& calls = {}) noexcept;
 
 struct ExplorerLaunch {
     std::wstring file;        // explorer.exe by its full path, never found through the search path

@@ -5,27 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "core/settings.h"
 
 namespace vantrel {
 
 // 1 / 2.54 rounded to double; stored, never computed, so every build uses the same bits.
 inline constexpr double kInchesPerCentimetre = 0.39370078740157477;
-
-// A text of at most Capacity - 1 wide characters held by value, so the UI thread formats
-// without allocating. Always zero-terminated; length 0 means "no value" (nothing to draw).
-// Number texts have exactly one space, between the number and the unit.
-template <std::size_t Capacity>
-struct FixedText {
-    static constexpr std::size_t kCapacity = Capacity;
-
-    wchar_t text[Capacity]{};
-    std::uint32_t length = 0;
-
-    bool has_value() const noexcept { return length != 0; }
-    std::wstring_view view() const noexcept { return std::wstring_view(text, length); }
-    const wchar_t* c_str() const noexcept { return text; }
-};
 
 using DistanceText = FixedText<128>;
 using DpiText = FixedText<64>;

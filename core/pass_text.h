@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "core/device_names.h"
 #include "core/measurement_math.h"
 #include "core/passes.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/measurement_math.h"
+#include "core/fixed_text.h"
 
 namespace vantrel::text_fields {
 

@@ -11,7 +11,7 @@ namespace vantrel {
 
 // Drains the thread's raw input with GetRawInputBuffer into `buffer`, stamping each fetch with
 // the performance counter, and pushes its samples and key changes onto
-// process_input_handoff().stream. False when GetRawInputBuffer failed, which ends the
+// process_wide_input_handoff().stream. False when GetRawInputBuffer failed, which ends the
 // listener's loop.
 bool read_raw_input(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "core/measurement_math.h"
 #include "render/view_texts.h"
 
 namespace vantrel {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/measurement_math.h"
+#include "core/fixed_text.h"
 #include "core/settings.h"
 #include "render/frame_snapshot.h"
 #include "render/page_layout.h"

@@ -6,7 +6,7 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
-#include "render/system_library.h"
+#include "platform/system_library.h"
 
 namespace vantrel {
 

@@ -12,12 +12,9 @@
 #include "core/pass_judgement.h"
 #include "core/trace_store.h"
 #include "render/page_layout.h"
+#include "render/plot_views.h"
 
 namespace vantrel {
-
-enum class PlotView : std::uint8_t { counts_over_time, path, intervals };
-
-inline constexpr std::size_t kPlotViews = 3;
 
 // A range of data values; low < high once widened.
 struct AxisRange {

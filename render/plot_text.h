@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/fixed_text.h"
 #include "core/measurement_math.h"
 #include "core/passes.h"
 #include "core/settings.h"
-#include "render/plot_geometry.h"
+#include "render/plot_views.h"
 
 namespace vantrel {
 

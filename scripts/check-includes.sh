@@ -2,10 +2,11 @@
 # Checks that the source folders include each other only downwards:
 #   handoff/  nothing of the project
 #   core/     handoff/
+#   platform/ core/
 #   input/    handoff/, core/
-#   config/   core/
-#   render/   core/
-#   app/      handoff/, core/, input/, config/, render/, resources/
+#   config/   core/, platform/
+#   render/   core/, platform/
+#   app/      handoff/, core/, platform/, input/, config/, render/, resources/
 # Reads every #include "..." line under those folders; a folder may always include its own
 # files. Prints file:line for each include the table forbids and exits 1 if there is one.
 # Usage: check-includes.sh [source root]
@@ -15,15 +16,16 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 declare -A allowed=(
     [handoff]=""
     [core]="handoff"
+    [platform]="core"
     [input]="handoff core"
-    [config]="core"
-    [render]="core"
-    [app]="handoff core input config render resources"
+    [config]="core platform"
+    [render]="core platform"
+    [app]="handoff core platform input config render resources"
 )
 
 violations=0
 checked=0
-for folder in handoff core input config render app; do
+for folder in handoff core platform input config render app; do
     [ -d "$root/$folder" ] || continue
     while IFS=: read -r file line text; do
         checked=$((checked + 1))

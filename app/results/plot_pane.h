@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "render/plot_geometry.h"
+#include "render/plot_views.h"
 
 namespace vantrel {
 

@@ -12,9 +12,9 @@
 #include "app/dialog_logic.h"
 #include "app/main_window_state.h"
 #include "app/results/plot_pane.h"
-#include "config/config_storage.h"
 #include "core/pass_text.h"
 #include "core/trace_csv.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

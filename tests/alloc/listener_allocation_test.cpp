@@ -1,7 +1,7 @@
 // The listener thread allocates nothing once running: the wait, the message dispatch, the pacing
 // of its reads and the real reader, with real keys and movement arriving through the system's
 // input queue, while idle and while a recording runs.
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 #include "input/raw_input_listener.h"
 #include "support/counting_allocator.h"
 #include "support/front_window.h"
@@ -71,7 +71,7 @@ Taken take_until_quiet(std::uint16_t vkey) {
     const ULONGLONG end = GetTickCount64() + kDeadlineMs;
     ULONGLONG last = GetTickCount64();
     while (GetTickCount64() < end && GetTickCount64() - last < 200) {
-        const std::size_t n = process_input_handoff().stream.drain([&](const InputEntry& entry) {
+        const std::size_t n = process_wide_input_handoff().stream.drain([&](const InputEntry& entry) {
             if (entry.kind == InputKind::sample) {
                 taken.dx += entry.dx;
                 taken.dy += entry.dy;
@@ -114,7 +114,7 @@ TEST(ListenerAllocations, none_in_the_listener_loop_while_keys_and_movement_arri
     // F13, which nothing else in the session reacts to, as the recording key: its presses switch
     // the listener between its idle wait and its timer, 25 times each way.
     constexpr WORD kF13 = 0x7C;
-    process_input_handoff().recording_key.store(kF13, std::memory_order_relaxed);
+    process_wide_input_handoff().recording_key.store(kF13, std::memory_order_relaxed);
     take_until_quiet(kF13);
     // Out and back, so the pointer stays on the screen. Wine may drop or merge some injected
     // moves when a window sits under the pointer (another test's, in a parallel run), so each
@@ -135,7 +135,7 @@ TEST(ListenerAllocations, none_in_the_listener_loop_while_keys_and_movement_arri
     EXPECT_LT(back.dy, 0);
     const std::uint64_t reads_with_input = g_counts.reads.load();
     listener.stop();
-    process_input_handoff().recording_key.store(0, std::memory_order_relaxed);
+    process_wide_input_handoff().recording_key.store(0, std::memory_order_relaxed);
 
     EXPECT_GT(reads_with_input, 1u);
     EXPECT_FALSE(reader_sees_recording()) << "an even number of presses";

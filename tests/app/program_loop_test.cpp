@@ -1,6 +1,6 @@
-// The program's own message loop, on the process-wide stop request, recording state and hand-off,
+// The program's own message loop, on the process-wide quit request, recording state and hand-off,
 // with the sounds it plays observed where they leave the program: the MessageBeep import.
-// Its own executable, since other shell tests set the process-wide stop request for good.
+// Its own executable, since other shell tests set the process-wide quit request for good.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "app/quit_request.h"
 #include "app/settings_model.h"
 #include "app/startup.h"
-#include "app/stop_request.h"
 #include "core/recording.h"
 #include "core/settings.h"
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 #include "support/import_patch.h"
 
 namespace vantrel {
@@ -28,7 +28,7 @@ BOOL WINAPI record_message_beep(UINT type) {
 
 // Pushes the key presses, then lets the program's loop take one message and the quit.
 int run_with_keys(HWND hwnd, const SettingsModel& settings, std::initializer_list<KeyEvent> keys) {
-    for (const KeyEvent& key : keys) process_input_handoff().stream.push_key(0, key);
+    for (const KeyEvent& key : keys) process_wide_input_handoff().stream.push_key(0, key);
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
     return run_message_loop(hwnd, settings);
@@ -37,7 +37,7 @@ int run_with_keys(HWND hwnd, const SettingsModel& settings, std::initializer_lis
 TEST(ProgramLoop, plays_the_start_and_the_stop_sound_through_message_beep) {
     const test_support::ImportPatch patch("user32.dll", "MessageBeep", reinterpret_cast<void*>(&record_message_beep));
     ASSERT_TRUE(patch.active());
-    ASSERT_FALSE(process_stop_request().stop_requested());
+    ASSERT_FALSE(process_quit_request().quit_requested());
     SettingsModel settings = make_settings_model(default_settings());
     const HWND hwnd = create_main_window(GetModuleHandleW(nullptr), &settings);
     ASSERT_NE(hwnd, nullptr);

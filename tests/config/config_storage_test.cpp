@@ -128,13 +128,6 @@ TEST_F(ConfigStorage, save_writes_through_the_process_temporary_name) {
     EXPECT_EQ(names_in(root_), std::vector<std::string>{"config.ini"});
 }
 
-TEST(ConfigPaths, temporary_name_is_the_final_path_and_the_decimal_process_id) {
-    EXPECT_EQ(temporary_config_path(L"C:\\Users\\me\\AppData\\Local\\Vantrel\\config.ini", 4120),
-              L"C:\\Users\\me\\AppData\\Local\\Vantrel\\config.ini.4120.tmp");
-    EXPECT_EQ(temporary_config_path(L"config.ini", 8), L"config.ini.8.tmp");
-    EXPECT_EQ(temporary_config_path(L"config.ini", 4294967295u), L"config.ini.4294967295.tmp");
-}
-
 TEST_F(ConfigStorage, file_where_the_folder_should_be_fails_the_save_and_writes_nothing) {
     const std::wstring file = path(L"Vantrel");
     write_bytes(file, "not a folder");
@@ -179,63 +172,6 @@ TEST_F(ConfigStorage, failed_rename_onto_a_file_held_open_keeps_the_old_content)
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(final_path), "old content");
     EXPECT_EQ(names, std::vector<std::string>{"config.ini"});
-}
-
-BOOL WINAPI failing_write(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
-    *written = 0;
-    SetLastError(ERROR_DISK_FULL);
-    return FALSE;
-}
-
-BOOL WINAPI short_write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
-    return WriteFile(file, data, size / 2, written, overlapped);
-}
-
-BOOL WINAPI failing_flush(HANDLE) {
-    SetLastError(ERROR_IO_DEVICE);
-    return FALSE;
-}
-
-TEST_F(ConfigStorage, failed_write_or_flush_deletes_the_temporary_file_and_keeps_the_old_one) {
-    struct Case {
-        const char* what;
-        ConfigWriteCalls calls;
-    };
-    const Case cases[] = {
-        {"write fails", {.write_file = &failing_write}},
-        {"write stops short", {.write_file = &short_write}},
-        {"flush fails", {.flush_file_buffers = &failing_flush}},
-    };
-    const std::wstring final_path = path(L"config.ini");
-    write_bytes(final_path, "old content");
-    for (const Case& c : cases) {
-        EXPECT_FALSE(save_config_in(root_, default_settings(), c.calls)) << c.what;
-        EXPECT_EQ(read_bytes(final_path), "old content") << c.what;
-        EXPECT_EQ(names_in(root_), std::vector<std::string>{"config.ini"}) << c.what;
-    }
-}
-
-// Export names the reason a file could not be written: the error of the step that failed, not
-// one of the clean-up after it.
-TEST_F(ConfigStorage, replacing_reports_the_error_of_the_failing_step) {
-    const std::wstring final_path = path(L"passes.csv");
-    struct Case {
-        const char* what;
-        std::wstring target;
-        ConfigWriteCalls calls;
-        DWORD error;
-    };
-    const Case cases[] = {
-        {"write fails", final_path, {.write_file = &failing_write}, ERROR_DISK_FULL},
-        {"write stops short", final_path, {.write_file = &short_write}, ERROR_WRITE_FAULT},
-        {"flush fails", final_path, {.flush_file_buffers = &failing_flush}, ERROR_IO_DEVICE},
-        {"no such folder", path(L"missing\\passes.csv"), {}, ERROR_PATH_NOT_FOUND},
-        {"written", final_path, {}, ERROR_SUCCESS},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(replace_file_reporting(c.target, "1,2\r\n", c.calls), c.error) << c.what;
-    }
-    EXPECT_EQ(read_bytes(final_path), "1,2\r\n");
 }
 
 // What the final file held when the temporary file was flushed, and how often that happened.

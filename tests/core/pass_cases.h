@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "core/measurement_math.h"
+#include "core/fixed_text.h"
 #include "core/passes.h"
 
 namespace vantrel::test {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 #include "input/raw_input_listener.h"
 #include "support/counting_allocator.h"
 #include "support/host_command.h"
@@ -75,7 +75,7 @@ class StreamLog {
 public:
     // Takes what is queued; true when anything was.
     bool take() {
-        return process_input_handoff().stream.drain([this](const InputEntry& entry) { entries_.push_back(entry); }) != 0;
+        return process_wide_input_handoff().stream.drain([this](const InputEntry& entry) { entries_.push_back(entry); }) != 0;
     }
     void clear() { entries_.clear(); }
     const std::vector<InputEntry>& entries() const { return entries_; }
@@ -182,7 +182,7 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
 
     // Strokes between two presses of the recording key, in one stream of X events: the movement
     // lands between the presses, all of it, and the listener reads fast in between.
-    process_input_handoff().recording_key.store(0x70, std::memory_order_relaxed);
+    process_wide_input_handoff().recording_key.store(0x70, std::memory_order_relaxed);
     ASSERT_TRUE(test_support::xdotool("key F1 mousemove_relative -- 37 -11 mousemove_relative -- -120 45 "
                                       "mousemove_relative -- 15 80 mousemove_relative -- -60 -90 key F1"));
     const std::vector<std::string> recorded{"key 0x70 down", "key 0x70 up",  "move -128 24",
@@ -199,7 +199,7 @@ TEST(RealInput, keys_and_moves_from_the_x_display_arrive_exactly_once_and_in_ord
             EXPECT_GE(log.entries()[i].ticks, log.entries()[i - 1].ticks) << i;
         }
     }
-    process_input_handoff().recording_key.store(0, std::memory_order_relaxed);
+    process_wide_input_handoff().recording_key.store(0, std::memory_order_relaxed);
     log.clear();
 
     ASSERT_TRUE(test_support::xdotool("keydown a"));

@@ -1,5 +1,5 @@
 // The process-wide hand-off record. Any thread.
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 
 namespace vantrel {
 
@@ -9,6 +9,6 @@ constinit InputHandoff g_input_handoff{};
 
 }  // namespace
 
-InputHandoff& process_input_handoff() noexcept { return g_input_handoff; }
+InputHandoff& process_wide_input_handoff() noexcept { return g_input_handoff; }
 
 }  // namespace vantrel
