@@ -64,7 +64,9 @@ constexpr FileColumn kFileColumns[] = {
     {"Rate (Hz)", false,
      [](const Pass& p, S) noexcept { return p.rate ? cell(number_field(p.rate->hertz, 0)) : FileCell{}; }},
     {"Rate uncertainty (%)", false,
-     [](const Pass& p, S) noexcept { return p.rate ? cell(number_field(p.rate->uncertainty_percent, 1)) : FileCell{}; }},
+     [](const Pass& p, S) noexcept {
+         return p.rate ? cell(number_field(p.rate->uncertainty_percent, 1)) : FileCell{};
+     }},
     {"Nearest common rate (Hz)", false,
      [](const Pass& p, S) noexcept {
          const std::optional<std::uint32_t> common = p.rate ? named_common_rate(*p.rate) : std::nullopt;
@@ -77,7 +79,9 @@ constexpr FileColumn kFileColumns[] = {
     {"Y (counts)", false, [](const Pass& p, S) noexcept { return cell(number_field(p.total_y, 0)); }},
     {"Device", false, [](const Pass& p, S s) noexcept { return cell(device_cell(p, s.devices)); }},
     {"Median interval (ms)", false,
-     [](const Pass& p, S) noexcept { return p.intervals ? cell(number_field(p.intervals->median_ms, 3)) : FileCell{}; }},
+     [](const Pass& p, S) noexcept {
+         return p.intervals ? cell(number_field(p.intervals->median_ms, 3)) : FileCell{};
+     }},
     {"99th percentile interval (ms)", false,
      [](const Pass& p, S) noexcept { return p.intervals ? cell(number_field(p.intervals->p99_ms, 3)) : FileCell{}; }},
     {"Intervals within 25 % (%)", false,

@@ -85,17 +85,29 @@ void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::i
     }
 }
 
-using StatisticRow = std::array<Field, 5>;
+// The statistics below the passes in the Copy text: a table of its own, one header per column.
+enum StatisticColumn : std::size_t {
+    kStatisticName,
+    kPassCount,
+    kMean,
+    kStandardDeviation,
+    kSpread,
+    kStatisticColumns
+};
+constexpr std::string_view kStatisticHeaders[] = {"Statistic", "Passes", "Mean", "Standard deviation", "Spread (%)"};
+static_assert(std::size(kStatisticHeaders) == kStatisticColumns, "a header for every column of the statistics");
+
+using StatisticRow = std::array<Field, kStatisticColumns>;
 
 StatisticRow statistic_row(std::string_view name, const SampleSummary& s, int decimals,
                            bool with_spread) noexcept {
     StatisticRow row;
-    row[0] = word_field(name);
-    row[1] = integer_field(s.n);
-    row[2] = number_field(s.mean, decimals);
-    if (s.standard_deviation) row[3] = number_field(*s.standard_deviation, decimals);
+    row[kStatisticName] = word_field(name);
+    row[kPassCount] = integer_field(s.n);
+    row[kMean] = number_field(s.mean, decimals);
+    if (s.standard_deviation) row[kStandardDeviation] = number_field(*s.standard_deviation, decimals);
     if (const std::optional<double> spread = s.spread_percent(); with_spread && spread) {
-        row[4] = number_field(*spread, 1);
+        row[kSpread] = number_field(*spread, 1);
     }
     return row;
 }
@@ -104,32 +116,32 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
                        OutputUnit unit, bool include_flagged) {
     const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
     const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
-    const auto value_row = [&out](std::string_view name, std::size_t column, const Field& value) {
+    const auto value_row = [&out](std::string_view name, StatisticColumn column, const Field& value) {
         StatisticRow row;
-        row[0] = word_field(name);
+        row[kStatisticName] = word_field(name);
         row[column] = value;
         append_line(out, row, '\t');
     };
     const auto interval_row = [&value_row](std::string_view name, const SampleSummary& s) {
-        if (const std::optional<double> half = s.interval_95()) value_row(name, 2, number_field(*half, 2));
+        if (const std::optional<double> half = s.interval_95()) value_row(name, kMean, number_field(*half, 2));
     };
     const std::string label = ascii_of(unit_label(unit));
-    const std::array<std::string_view, 5> header{"Statistic", "Passes", "Mean",
-                                                 "Standard deviation", "Spread (%)"};
-    append_line(out, header, '\t');
+    append_line(out, kStatisticHeaders, '\t');
     if (c.all.n > 0) {
         append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
         interval_row("Calibrated DPI 95 % interval (+/-)", c.all);
-        value_row("Deviation of the mean (%)", 2,
+        value_row("Deviation of the mean (%)", kMean,
                   number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1));
         if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
-            value_row("Passes needed for +/-0.5 %", 1,
+            value_row("Passes needed for +/-0.5 %", kPassCount,
                       *needed > kMostPassesNeeded ? word_field(std::string_view("more than 999,999"))
                                                   : integer_field(*needed));
         }
-        if (c.speed_slope_percent) value_row("Speed dependence (% per m/s)", 2, number_field(*c.speed_slope_percent, 2));
+        if (c.speed_slope_percent) {
+            value_row("Speed dependence (% per m/s)", kMean, number_field(*c.speed_slope_percent, 2));
+        }
     }
-    if (c.all.n < c.passes) value_row("Flagged passes left out", 1, integer_field(c.passes - c.all.n));
+    if (c.all.n < c.passes) value_row("Flagged passes left out", kPassCount, integer_field(c.passes - c.all.n));
     if (c.x_axis.n > 0) {
         append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
         interval_row("X-axis DPI 95 % interval (+/-)", c.x_axis);
@@ -138,7 +150,7 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
         append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
         interval_row("Y-axis DPI 95 % interval (+/-)", c.y_axis);
     }
-    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", 2, number_field(*c.x_to_y_ratio, 4));
+    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", kMean, number_field(*c.x_to_y_ratio, 4));
     if (m.x.n > 0) {
         append_line(out, statistic_row("X (" + label + ")", m.x, 3, false), '\t');
         append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false), '\t');

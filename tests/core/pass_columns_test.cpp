@@ -43,6 +43,7 @@ std::vector<Pass> passes() {
     back.total_x = 0.0;
     back.total_y = 0.0;
     back.judgement.judged = true;
+    back.devices = 0b1;
 
     Pass measured;
     measured.number = 9;
@@ -54,7 +55,15 @@ std::vector<Pass> passes() {
     measured.intervals = IntervalFigures{1.0, 1.5, 99.0, 119};
     measured.background = true;
     measured.judgement.judged = true;
+    measured.devices = 0b100;
     return {line, back, measured};
+}
+
+DeviceLabels two_devices() {
+    DeviceLabels labels;
+    labels.names[0] = device_label(1, L"Test mouse", L"");
+    labels.names[2] = device_label(0, L"", L"");
+    return labels;
 }
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
@@ -143,9 +152,10 @@ TEST(PassColumns, the_list_and_the_files_agree_where_they_show_the_same_fact) {
     const Case cases[] = {
         {L"#", "Number"}, {L"Mode", "Mode"}, {L"Device", "Device"}, {L"Verdict", "Verdict"},
     };
+    const DeviceLabels devices = two_devices();
     for (const Pass& pass : passes()) {
-        const PassRowTexts row = format_pass_row(pass, 800, OutputUnit::cm);
-        const ColumnSettings settings{800, OutputUnit::cm, unnamed_devices()};
+        const PassRowTexts row = format_pass_row(pass, 800, OutputUnit::cm, devices);
+        const ColumnSettings settings{800, OutputUnit::cm, devices};
         for (const Case& c : cases) {
             const ListColumn* list = nullptr;
             for (const ListColumn& column : list_columns()) {

@@ -288,7 +288,9 @@ TEST(AccessibleView, every_text_the_view_draws_is_read_out) {
                 const AccessibleView view = describe_accessible_view(in);
                 EXPECT_EQ(view.title, texts.title);
                 // The view's values come first and have a text in each of these states.
-                for (std::size_t v = 0; v < accessible_value_count(mode); ++v) EXPECT_FALSE(drawn[v].value.empty()) << v;
+                for (std::size_t v = 0; v < accessible_value_count(mode); ++v) {
+                    EXPECT_FALSE(drawn[v].value.empty()) << v;
+                }
                 for (const Labelled& text : drawn) {
                     EXPECT_FALSE(text.label.empty());
                     bool heard = false;
