@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/pass_columns.h"
 #include "core/text_fields.h"
 
 namespace vantrel {
@@ -25,79 +26,6 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     out.reserve(ascii_wide.size());
     for (const wchar_t c : ascii_wide) out.push_back(static_cast<char>(c));
     return out;
-}
-
-constexpr std::size_t kColumns = 31;
-using Row = std::array<Field, kColumns>;
-
-std::array<std::string, kColumns> header_row(OutputUnit unit) {
-    const std::string label = ascii_of(unit_label(unit));
-    return {"Number", "Mode", "X (" + label + ")", "Y (" + label + ")", "Length (" + label + ")",
-            "Direction (deg)", "Duration (s)", "Reports", "Calibration distance (cm)",
-            "Calibrated DPI", "Deviation (%)", "Rate (Hz)", "Rate uncertainty (%)",
-            "Nearest common rate (Hz)", "Reference DPI", "X (counts)", "Y (counts)", "Device",
-            "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background",
-            "Largest distance from line (counts)", "Largest distance from line (" + label + ")", "Path ratio",
-            "Mean speed (m/s)", "Peak speed (m/s)", "Verdict", "Return X (counts)", "Return Y (counts)",
-            "Return (%)"};
-}
-
-constexpr std::size_t kDeviceColumn = 17;
-constexpr std::size_t kVerdictColumn = 27;
-
-Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit unit) noexcept {
-    // The pass's own, so that the row still converts back after the setting has changed.
-    const std::int32_t reference_dpi = recorded_reference_dpi(pass, current_reference_dpi);
-    Row row;
-    row[0] = integer_field(pass.number);
-    row[1] = word_field(mode_name(pass.mode));
-    row[2] = number_field(pass_distance(pass, pass.total_x, current_reference_dpi, unit), 3);
-    row[3] = number_field(pass_distance(pass, pass.total_y, current_reference_dpi, unit), 3);
-    row[4] = number_field(pass_distance(pass, pass.length, current_reference_dpi, unit), 3);
-    // A pass that came back to its start has no direction and gives no DPI.
-    const bool line = !no_net_distance(pass);
-    if (line) row[5] = direction_field(pass.direction_degrees);
-    row[6] = number_field(pass.duration_seconds, 3);
-    row[7] = integer_field(pass.report_count);
-    if (pass.mode == MeasureMode::calibration) {
-        row[8] = integer_field(pass.calibration_distance_cm);
-        if (line) {
-            row[9] = number_field(calibrated_dpi(pass), 2);
-            row[10] = number_field(dpi_deviation_percent(pass, reference_dpi), 1);
-        }
-    }
-    if (pass.rate) {
-        row[11] = number_field(pass.rate->hertz, 0);
-        row[12] = number_field(pass.rate->uncertainty_percent, 1);
-        if (const std::optional<std::uint32_t> common = named_common_rate(*pass.rate)) {
-            row[13] = integer_field(*common);
-        }
-    }
-    row[14] = integer_field(reference_dpi);
-    row[15] = number_field(pass.total_x, 0);
-    row[16] = number_field(pass.total_y, 0);
-    // The Device column is text of any kind; the table writer fills it in.
-    if (pass.intervals) {
-        row[18] = number_field(pass.intervals->median_ms, 3);
-        row[19] = number_field(pass.intervals->p99_ms, 3);
-        row[20] = number_field(pass.intervals->within_25_percent, 1);
-    }
-    row[21] = word_field(std::string_view(pass.background ? "yes" : "no"));
-    const PassJudgement& j = pass.judgement;
-    if (j.has_line) {
-        row[22] = number_field(j.largest_distance, 1);
-        row[23] = number_field(pass_distance(pass, j.largest_distance, current_reference_dpi, unit), 3);
-        row[24] = number_field(j.path_ratio, 4);
-    }
-    if (j.has_mean_speed) row[25] = number_field(pass_speed(pass, j.mean_speed, current_reference_dpi), 3);
-    if (j.has_peak_speed) row[26] = number_field(pass_speed(pass, j.peak_speed, current_reference_dpi), 3);
-    // The Verdict column is written by the table writer too: it is a list of words.
-    if (const std::optional<ReturnError> back = return_error(pass)) {
-        row[28] = number_field(pass.total_x, 0);
-        row[29] = number_field(pass.total_y, 0);
-        row[30] = number_field(back->percent, 1);
-    }
-    return row;
 }
 
 // How a table's fields are written: tab-separated for a spreadsheet's paste, or CSV.
@@ -137,40 +65,49 @@ void append_line(std::string& out, const Strings& fields, char separator) {
 void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::int32_t reference_dpi,
                          OutputUnit unit, const DeviceLabels& devices, TableKind kind) {
     const wchar_t separator = kind == TableKind::csv ? L',' : L'\t';
+    const std::span<const FileColumn> columns = file_columns();
     bool first = true;
-    for (const std::string& name : header_row(unit)) {
+    for (const FileColumn& column : columns) {
         if (!first) out.push_back(separator);
         first = false;
-        append_ascii_field(out, name, kind);
+        append_ascii_field(out, file_column_header(column, unit), kind);
     }
     out.append(L"\r\n");
+    const ColumnSettings settings{reference_dpi, unit, devices};
     for (const Pass& pass : passes) {
-        const Row row = pass_row(pass, reference_dpi, unit);
-        for (std::size_t i = 0; i < kColumns; ++i) {
-            if (i != 0) out.push_back(separator);
-            if (i == kDeviceColumn) {
-                append_field(out, device_cell(pass, devices).view(), kind);
-            } else if (i == kVerdictColumn) {
-                append_field(out, format_verdict(pass).view(), kind);
-            } else {
-                append_ascii_field(out, row[i].view(), kind);
-            }
+        first = true;
+        for (const FileColumn& column : columns) {
+            if (!first) out.push_back(separator);
+            first = false;
+            append_field(out, column.field(pass, settings).view(), kind);
         }
         out.append(L"\r\n");
     }
 }
 
-using StatisticRow = std::array<Field, 5>;
+// The statistics below the passes in the Copy text: a table of its own, one header per column.
+enum StatisticColumn : std::size_t {
+    kStatisticName,
+    kPassCount,
+    kMean,
+    kStandardDeviation,
+    kSpread,
+    kStatisticColumns
+};
+constexpr std::string_view kStatisticHeaders[] = {"Statistic", "Passes", "Mean", "Standard deviation", "Spread (%)"};
+static_assert(std::size(kStatisticHeaders) == kStatisticColumns, "a header for every column of the statistics");
+
+using StatisticRow = std::array<Field, kStatisticColumns>;
 
 StatisticRow statistic_row(std::string_view name, const SampleSummary& s, int decimals,
                            bool with_spread) noexcept {
     StatisticRow row;
-    row[0] = word_field(name);
-    row[1] = integer_field(s.n);
-    row[2] = number_field(s.mean, decimals);
-    if (s.standard_deviation) row[3] = number_field(*s.standard_deviation, decimals);
+    row[kStatisticName] = word_field(name);
+    row[kPassCount] = integer_field(s.n);
+    row[kMean] = number_field(s.mean, decimals);
+    if (s.standard_deviation) row[kStandardDeviation] = number_field(*s.standard_deviation, decimals);
     if (const std::optional<double> spread = s.spread_percent(); with_spread && spread) {
-        row[4] = number_field(*spread, 1);
+        row[kSpread] = number_field(*spread, 1);
     }
     return row;
 }
@@ -179,32 +116,32 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
                        OutputUnit unit, bool include_flagged) {
     const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
     const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
-    const auto value_row = [&out](std::string_view name, std::size_t column, const Field& value) {
+    const auto value_row = [&out](std::string_view name, StatisticColumn column, const Field& value) {
         StatisticRow row;
-        row[0] = word_field(name);
+        row[kStatisticName] = word_field(name);
         row[column] = value;
         append_line(out, row, '\t');
     };
     const auto interval_row = [&value_row](std::string_view name, const SampleSummary& s) {
-        if (const std::optional<double> half = s.interval_95()) value_row(name, 2, number_field(*half, 2));
+        if (const std::optional<double> half = s.interval_95()) value_row(name, kMean, number_field(*half, 2));
     };
     const std::string label = ascii_of(unit_label(unit));
-    const std::array<std::string_view, 5> header{"Statistic", "Passes", "Mean",
-                                                 "Standard deviation", "Spread (%)"};
-    append_line(out, header, '\t');
+    append_line(out, kStatisticHeaders, '\t');
     if (c.all.n > 0) {
         append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
         interval_row("Calibrated DPI 95 % interval (+/-)", c.all);
-        value_row("Deviation of the mean (%)", 2,
+        value_row("Deviation of the mean (%)", kMean,
                   number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1));
         if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
-            value_row("Passes needed for +/-0.5 %", 1,
+            value_row("Passes needed for +/-0.5 %", kPassCount,
                       *needed > kMostPassesNeeded ? word_field(std::string_view("more than 999,999"))
                                                   : integer_field(*needed));
         }
-        if (c.speed_slope_percent) value_row("Speed dependence (% per m/s)", 2, number_field(*c.speed_slope_percent, 2));
+        if (c.speed_slope_percent) {
+            value_row("Speed dependence (% per m/s)", kMean, number_field(*c.speed_slope_percent, 2));
+        }
     }
-    if (c.all.n < c.passes) value_row("Flagged passes left out", 1, integer_field(c.passes - c.all.n));
+    if (c.all.n < c.passes) value_row("Flagged passes left out", kPassCount, integer_field(c.passes - c.all.n));
     if (c.x_axis.n > 0) {
         append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
         interval_row("X-axis DPI 95 % interval (+/-)", c.x_axis);
@@ -213,7 +150,7 @@ void append_statistics(std::string& out, std::span<const Pass> passes, std::int3
         append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
         interval_row("Y-axis DPI 95 % interval (+/-)", c.y_axis);
     }
-    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", 2, number_field(*c.x_to_y_ratio, 4));
+    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", kMean, number_field(*c.x_to_y_ratio, 4));
     if (m.x.n > 0) {
         append_line(out, statistic_row("X (" + label + ")", m.x, 3, false), '\t');
         append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false), '\t');

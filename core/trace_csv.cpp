@@ -20,8 +20,6 @@ using text_fields::Field;
 using text_fields::integer_field;
 using text_fields::number_field;
 
-constexpr std::string_view kHeader = "Pass,Time (ms),dx,dy,Records,Largest dx,Largest dy,Device,Folded,Absolute\r\n";
-
 constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
 
 // Whole microseconds from the exact quotient, so a time on a half reads the same on every
@@ -72,29 +70,58 @@ AsciiNames ascii_names(const DeviceLabels& labels) {
     return names;
 }
 
-void append_sample_row(std::string& out, const Pass& pass, const TraceSample& sample, std::int64_t ticks_per_second,
-                       const AsciiNames& names) {
-    const std::array<Field, 7> numbers{integer_field(pass.number),
-                                       time_ms_field(sample.ticks, pass.start_ticks, ticks_per_second),
-                                       integer_field(sample.dx),
-                                       integer_field(sample.dy),
-                                       integer_field(sample.records),
-                                       integer_field(sample.largest_dx),
-                                       integer_field(sample.largest_dy)};
-    for (const Field& f : numbers) {
-        out.append(f.view());
-        out.push_back(',');
-    }
+// What a row is written from.
+struct SampleRow {
+    const Pass& pass;
+    const TraceSample& sample;
+    std::int64_t ticks_per_second;
+    const AsciiNames& names;
+};
+
+struct TraceColumn {
+    std::string_view header;
+    void (*append)(std::string& out, const SampleRow& row);
+};
+
+using R = const SampleRow&;
+
+const TraceColumn kTraceColumns[] = {
+    {"Pass", [](std::string& out, R r) { out.append(integer_field(r.pass.number).view()); }},
+    {"Time (ms)",
+     [](std::string& out, R r) {
+         out.append(time_ms_field(r.sample.ticks, r.pass.start_ticks, r.ticks_per_second).view());
+     }},
+    {"dx", [](std::string& out, R r) { out.append(integer_field(r.sample.dx).view()); }},
+    {"dy", [](std::string& out, R r) { out.append(integer_field(r.sample.dy).view()); }},
+    {"Records", [](std::string& out, R r) { out.append(integer_field(r.sample.records).view()); }},
+    {"Largest dx", [](std::string& out, R r) { out.append(integer_field(r.sample.largest_dx).view()); }},
+    {"Largest dy", [](std::string& out, R r) { out.append(integer_field(r.sample.largest_dy).view()); }},
     // An index the labels do not cover names no device, as in the Device cell of a pass.
-    if ((sample.flags & kSampleMixedDevices) != 0) {
-        out.append("Mixed devices");
-    } else if (sample.device < names.size()) {
-        out.append(names[sample.device]);
+    {"Device",
+     [](std::string& out, R r) {
+         if ((r.sample.flags & kSampleMixedDevices) != 0) {
+             out.append("Mixed devices");
+         } else if (r.sample.device < r.names.size()) {
+             out.append(r.names[r.sample.device]);
+         }
+     }},
+    {"Folded", [](std::string& out, R r) { out.append(flag_bit(r.sample.flags, kSampleFolded)); }},
+    {"Absolute", [](std::string& out, R r) { out.append(flag_bit(r.sample.flags, kSampleAbsolute)); }},
+};
+
+void append_header(std::string& out) {
+    for (const TraceColumn& column : kTraceColumns) {
+        if (&column != kTraceColumns) out.push_back(',');
+        out.append(column.header);
     }
-    out.push_back(',');
-    out.append(flag_bit(sample.flags, kSampleFolded));
-    out.push_back(',');
-    out.append(flag_bit(sample.flags, kSampleAbsolute));
+    out.append("\r\n");
+}
+
+void append_sample_row(std::string& out, const SampleRow& row) {
+    for (const TraceColumn& column : kTraceColumns) {
+        if (&column != kTraceColumns) out.push_back(',');
+        column.append(out, row);
+    }
     out.append("\r\n");
 }
 
@@ -104,11 +131,12 @@ std::optional<std::string> format_trace_csv(std::span<const Pass> passes, const 
                                             std::int64_t ticks_per_second, const DeviceLabels& labels) noexcept {
     try {
         const AsciiNames names = ascii_names(labels);
-        std::string csv(kHeader);
+        std::string csv;
+        append_header(csv);
         for (const Pass& pass : passes) {
             if (pass.trace != TraceKeep::kept && pass.trace != TraceKeep::cut) continue;
             for (const TraceSample& sample : store.trace(pass.number)) {
-                append_sample_row(csv, pass, sample, ticks_per_second, names);
+                append_sample_row(csv, SampleRow{pass, sample, ticks_per_second, names});
             }
         }
         return csv;

@@ -50,9 +50,7 @@ private:
 }  // namespace
 
 AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept {
-    const FrameSnapshot& s = in.snapshot;
-    const AppSettings& settings = in.settings;
-    const bool calibration = s.mode == kCalibrationModeCode;
+    const MainViewTexts texts = main_view_texts(in.snapshot, in.settings);
 
     // Without a drawable page every box stays empty.
     const std::optional<PageLayout> laid_out = compute_page_layout(in.width, in.height, in.key_badge_width);
@@ -64,31 +62,22 @@ AccessibleView describe_accessible_view(const AccessibleViewInputs& in) noexcept
 
     AccessibleView view;
     ChildList list(view);
-    view.title = calibration ? kCalibrationTitle : kMeasurementTitle;
-    list.add(s.recording ? kBadgeRecording : kBadgeIdle, {},
-             box(page.header.badge, page.header.badge));
+    view.title = texts.title;
+    list.add(texts.badge, {}, box(page.header.badge, page.header.badge));
 
-    if (calibration) {
+    if (in.snapshot.mode == kCalibrationModeCode) {
         const CalibrationGeometry g = compute_calibration_geometry(page.header);
-        const DpiText dpi = format_calibrated_dpi(s.total_x, s.total_y, settings.calibration_distance_cm);
-        const DistanceText calibration_distance = format_distance(
-            calibration_distance_counts(settings.calibration_distance_cm, settings.reference_dpi),
-            settings.reference_dpi, settings.unit);
-        const DistanceText measured = format_distance(measured_distance_counts(s.total_x, s.total_y),
-                                                      settings.reference_dpi, settings.unit);
-        list.add(kCalibratedDpiLabel, dpi.view(), box(g.dpi_label, g.dpi_value));
-        list.add(kCalibrationDistanceLabel, calibration_distance.view(),
+        list.add(kCalibratedDpiLabel, texts.calibrated_dpi.view(), box(g.dpi_label, g.dpi_value));
+        list.add(kCalibrationDistanceLabel, texts.calibration_distance.view(),
                  box(g.calibration_column.label, g.calibration_column.value));
-        list.add(kMeasuredDistanceLabel, measured.view(), box(g.measured_column.label, g.measured_column.value));
+        list.add(kMeasuredDistanceLabel, texts.measured_distance.view(),
+                 box(g.measured_column.label, g.measured_column.value));
     } else {
         const MeasurementGeometry g = compute_measurement_geometry(page.header);
-        const DistanceText x = format_distance(s.total_x, settings.reference_dpi, settings.unit);
-        const DistanceText y = format_distance(s.total_y, settings.reference_dpi, settings.unit);
-        const ReferenceDpiText dpi = format_reference_dpi(settings.reference_dpi);
-        list.add(kXLabel, x.view(), box(g.x_column.label, g.x_column.value));
-        list.add(kYLabel, y.view(), box(g.y_column.label, g.y_column.value));
-        list.add(kReferenceDpiLabel, dpi.view(), box(g.reference_dpi_label, g.reference_dpi_value));
-        list.add(kOutputUnitLabel, unit_label(settings.unit), box(g.output_unit_label, g.output_unit_value));
+        list.add(kXLabel, texts.x.view(), box(g.x_column.label, g.x_column.value));
+        list.add(kYLabel, texts.y.view(), box(g.y_column.label, g.y_column.value));
+        list.add(kReferenceDpiLabel, texts.reference_dpi.view(), box(g.reference_dpi_label, g.reference_dpi_value));
+        list.add(kOutputUnitLabel, texts.unit, box(g.output_unit_label, g.output_unit_value));
     }
 
     list.add(L"Recording key", in.key_name, box(page.key_badge, page.key_badge));

@@ -118,11 +118,10 @@ void draw_value_layout(GraphicsResources& graphics, IDWriteTextLayout* layout, c
                                                   D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-void draw_value_column(GraphicsResources& graphics, const AppSettings& settings, const ValueColumn& column,
-                       std::wstring_view label, ValueLayoutCache& cache, double counts) noexcept {
+void draw_value_column(GraphicsResources& graphics, const ValueColumn& column, std::wstring_view label,
+                       ValueLayoutCache& cache, const DistanceText& text) noexcept {
     draw_label(graphics, label, column.label);
-    if (SUCCEEDED(
-            update_value_layout(graphics, settings, cache, counts, column.value.width(), column.value.height()))) {
+    if (SUCCEEDED(update_value_layout(graphics, cache, text, column.value.width(), column.value.height()))) {
         draw_value_layout(graphics, cache.layout.Get(), column.value);
     }
 }
@@ -138,7 +137,7 @@ void draw_card(GraphicsResources& graphics, const LayoutRect& rect, float radius
 }
 
 bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const FrameSnapshot& snapshot,
-                 std::wstring_view title, HeaderLayout& header) noexcept {
+                 const MainViewTexts& texts, HeaderLayout& header) noexcept {
     ID2D1HwndRenderTarget* target = graphics.device.render_target.Get();
     const D2D1_SIZE_F size = target->GetSize();
     const std::optional<PageLayout> page = compute_page_layout(size.width, size.height, inputs.key_badge_width);
@@ -147,7 +146,7 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     }
     header = page->header;
 
-    draw_plain_text(graphics, title, graphics.title_format.Get(), graphics.device.primary_text_brush.Get(),
+    draw_plain_text(graphics, texts.title, graphics.title_format.Get(), graphics.device.primary_text_brush.Get(),
                     page->title);
     draw_card(graphics, header.main_card, kMainCardRadius);
 
@@ -160,9 +159,8 @@ bool draw_header(GraphicsResources& graphics, const PageInputs& inputs, const Fr
     target->FillRoundedRectangle(&badge, graphics.device.badge_fill_brush.Get());
     const D2D1_ELLIPSE dot{D2D1_POINT_2F{page->badge_dot.x, page->badge_dot.y}, kBadgeDotRadius, kBadgeDotRadius};
     target->FillEllipse(&dot, graphics.device.badge_text_brush.Get());
-    draw_plain_text(graphics,
-                    snapshot.recording ? kBadgeRecording : kBadgeIdle,
-                    graphics.badge_format.Get(), graphics.device.badge_text_brush.Get(), page->badge_text);
+    draw_plain_text(graphics, texts.badge, graphics.badge_format.Get(), graphics.device.badge_text_brush.Get(),
+                    page->badge_text);
 
     draw_card(graphics, header.hint_card, kHintCardRadius);
     const D2D1_ROUNDED_RECT key_badge = rounded(page->key_badge, kKeyBadgeRadius);
@@ -207,9 +205,8 @@ std::optional<HintTextExtents> measure_hint_texts(GraphicsResources& graphics, s
     return HintTextExtents{cache.title, cache.sentence, cache.summary_extent};
 }
 
-HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,
-                            double counts, float box_width, float box_height) noexcept {
-    const DistanceText text = format_distance(counts, settings.reference_dpi, settings.unit);
+HRESULT update_value_layout(GraphicsResources& graphics, ValueLayoutCache& cache, const DistanceText& text,
+                            float box_width, float box_height) noexcept {
     if (!text.has_value()) {
         return E_FAIL;
     }
@@ -254,9 +251,8 @@ HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& sett
     return S_OK;
 }
 
-HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, const FrameSnapshot& snapshot,
-                          float box_width, float box_height) noexcept {
-    const DpiText text = format_calibrated_dpi(snapshot.total_x, snapshot.total_y, settings.calibration_distance_cm);
+HRESULT update_dpi_layout(GraphicsResources& graphics, const DpiText& text, float box_width,
+                          float box_height) noexcept {
     if (!text.has_value()) {
         return E_FAIL;
     }

@@ -15,6 +15,7 @@
 #include "render/graphics_resources.h"
 #include "render/page_layout.h"
 #include "render/text_layout_cache.h"
+#include "render/view_texts.h"
 
 namespace vantrel {
 
@@ -29,18 +30,19 @@ struct PageInputs {
 // Draws the parts both views share and fills `header`; false when the render target is too
 // small to draw on, and then nothing was drawn.
 bool draw_header(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot,
-                 std::wstring_view title, HeaderLayout& header) noexcept;
+                 const MainViewTexts& texts, HeaderLayout& header) noexcept;
 
 void draw_card(GraphicsResources& graphics, const LayoutRect& rect, float radius) noexcept;
 
-// Lays out the distance text of `counts` for a box of box_width x box_height, reusing the cached
-// layout when text and box are unchanged. On failure the cache keeps what it had.
-HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,
-                            double counts, float box_width, float box_height) noexcept;
+// Lays out a distance text of the view for a box of box_width x box_height, reusing the cached
+// layout when text and box are unchanged. A text with no value fails; on failure the cache
+// keeps what it had.
+HRESULT update_value_layout(GraphicsResources& graphics, ValueLayoutCache& cache, const DistanceText& text,
+                            float box_width, float box_height) noexcept;
 
 // The same for the calibrated DPI in graphics.dpi_layout; never shrunk.
-HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, const FrameSnapshot& snapshot,
-                          float box_width, float box_height) noexcept;
+HRESULT update_dpi_layout(GraphicsResources& graphics, const DpiText& text, float box_width,
+                          float box_height) noexcept;
 
 // The extents the summary line is placed by: the hint card's heading and sentence, measured on
 // the first call, and `summary`, measured again only when it changes; the summary's layout stays
@@ -57,7 +59,7 @@ void draw_value_layout(GraphicsResources& graphics, IDWriteTextLayout* layout, c
 
 // A column's label and, when its update succeeds, its value; a failed update leaves the value
 // out of this frame even if an older layout is cached.
-void draw_value_column(GraphicsResources& graphics, const AppSettings& settings, const ValueColumn& column,
-                       std::wstring_view label, ValueLayoutCache& cache, double counts) noexcept;
+void draw_value_column(GraphicsResources& graphics, const ValueColumn& column, std::wstring_view label,
+                       ValueLayoutCache& cache, const DistanceText& text) noexcept;
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include "render/calibration_view.h"
 #include "render/measurement_view.h"
 #include "render/palette.h"
+#include "render/view_texts.h"
 
 namespace vantrel {
 
@@ -59,10 +60,11 @@ void render_frame(const FrameWindow& window, const PageInputs& page, const MSG& 
     target.Clear(&background);
 
     const FrameSnapshot snapshot = make_frame_snapshot(recording, page.settings.mode);
+    const MainViewTexts texts = main_view_texts(snapshot, page.settings);
     if (snapshot.mode == kCalibrationModeCode) {
-        draw_calibration_view(graphics, page, snapshot);
+        draw_calibration_view(graphics, page, snapshot, texts);
     } else {
-        draw_measurement_view(graphics, page, snapshot);
+        draw_measurement_view(graphics, page, snapshot, texts);
     }
 
     hr = (finish != nullptr ? finish : end_draw)(target);

@@ -1,17 +1,15 @@
 // The measurement page. UI thread only, between BeginDraw and EndDraw.
 #include "render/measurement_view.h"
 
-#include "core/measurement_math.h"
 #include "render/drawing_primitives.h"
 #include "render/view_texts.h"
 
 namespace vantrel {
 
-void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
-                           const FrameSnapshot& snapshot) noexcept {
-    const AppSettings& settings = page.settings;
+void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page, const FrameSnapshot& snapshot,
+                           const MainViewTexts& texts) noexcept {
     HeaderLayout header;
-    if (!draw_header(graphics, page, snapshot, kMeasurementTitle, header)) {
+    if (!draw_header(graphics, page, snapshot, texts, header)) {
         return;
     }
     const MeasurementGeometry g = compute_measurement_geometry(header);
@@ -20,22 +18,19 @@ void draw_measurement_view(GraphicsResources& graphics, const PageInputs& page,
     if (g.has_upper_divider) {
         draw_line(graphics, g.upper_divider);
     }
-    draw_value_column(graphics, settings, g.x_column, kXLabel, graphics.measurement_values[0],
-                      snapshot.total_x);
-    draw_value_column(graphics, settings, g.y_column, kYLabel, graphics.measurement_values[1],
-                      snapshot.total_y);
+    draw_value_column(graphics, g.x_column, kXLabel, graphics.measurement_values[0], texts.x);
+    draw_value_column(graphics, g.y_column, kYLabel, graphics.measurement_values[1], texts.y);
 
     draw_line(graphics, g.lower_divider);
     draw_label(graphics, kReferenceDpiLabel, g.reference_dpi_label);
     draw_label(graphics, kOutputUnitLabel, g.output_unit_label);
 
-    const ReferenceDpiText dpi_text = format_reference_dpi(settings.reference_dpi);
-    if (dpi_text.has_value()) {
-        draw_plain_text(graphics, dpi_text.view(), graphics.info_format.Get(), graphics.device.primary_text_brush.Get(),
-                        g.reference_dpi_value);
+    if (texts.reference_dpi.has_value()) {
+        draw_plain_text(graphics, texts.reference_dpi.view(), graphics.info_format.Get(),
+                        graphics.device.primary_text_brush.Get(), g.reference_dpi_value);
     }
-    draw_plain_text(graphics, unit_label(settings.unit), graphics.info_format.Get(),
-                    graphics.device.primary_text_brush.Get(), g.output_unit_value);
+    draw_plain_text(graphics, texts.unit, graphics.info_format.Get(), graphics.device.primary_text_brush.Get(),
+                    g.output_unit_value);
 }
 
 }  // namespace vantrel

@@ -19,6 +19,7 @@
 #include "app/results/results_layout.h"
 #include "app/main_window_state.h"
 #include "app/window_dpi.h"
+#include "core/pass_columns.h"
 #include "core/pass_text.h"
 #include "render/page_layout.h"
 #include "render/plot_text.h"
@@ -28,35 +29,22 @@ namespace vantrel {
 
 namespace {
 
-struct Column {
-    const wchar_t* title;
-    int width;  // at 96 DPI
-    int format;
-};
-
-constexpr Column kColumns[] = {
-    {L"#", 36, LVCFMT_RIGHT},           {L"Mode", 86, LVCFMT_LEFT},
-    {L"X", 96, LVCFMT_RIGHT},           {L"Y", 96, LVCFMT_RIGHT},
-    {L"Length", 96, LVCFMT_RIGHT},      {L"Direction", 70, LVCFMT_RIGHT},
-    {L"Calibrated DPI", 100, LVCFMT_RIGHT}, {L"Deviation", 70, LVCFMT_RIGHT},
-    {L"Report rate", 170, LVCFMT_LEFT},     {L"Device", 150, LVCFMT_LEFT},
-    {L"Trace", 90, LVCFMT_LEFT},            {L"Verdict", 150, LVCFMT_LEFT},
-    {L"Return", 90, LVCFMT_LEFT},
-};
-
 MainWindowState* stored_state(HWND dialog) noexcept {
     return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
 
+int column_count() noexcept { return static_cast<int>(list_columns().size()); }
+
 void add_columns(HWND list, UINT dpi) noexcept {
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+    for (int i = 0; i < column_count(); ++i) {
+        const ListColumn& c = list_columns()[static_cast<std::size_t>(i)];
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        column.fmt = kColumns[i].format;
-        column.cx = MulDiv(kColumns[i].width, static_cast<int>(dpi), 96);
-        column.pszText = const_cast<wchar_t*>(kColumns[i].title);
+        column.fmt = c.right_aligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        column.cx = MulDiv(c.width, static_cast<int>(dpi), 96);
+        column.pszText = const_cast<wchar_t*>(c.title);
         column.iSubItem = i;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
     }
@@ -68,9 +56,9 @@ void fit_columns(HWND list) noexcept {
     // The header draws its text with more space around it than the cells.
     const int header_padding = MulDiv(18, static_cast<int>(dpi), 96);
     const int cell_padding = MulDiv(4, static_cast<int>(dpi), 96);
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
-        const auto header = static_cast<int>(
-            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(kColumns[i].title)));
+    for (int i = 0; i < column_count(); ++i) {
+        const auto header = static_cast<int>(SendMessageW(
+            list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(list_columns()[static_cast<std::size_t>(i)].title)));
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(LVSCW_AUTOSIZE, 0));
         const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
         const int width = std::max(header + header_padding, cells + cell_padding);
@@ -81,7 +69,7 @@ void fit_columns(HWND list) noexcept {
 // Scales every column, also one the user has resized, from one monitor DPI to another.
 void rescale_columns(HWND list, UINT from_dpi, UINT to_dpi) noexcept {
     if (from_dpi == 0 || from_dpi == to_dpi) return;
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+    for (int i = 0; i < column_count(); ++i) {
         const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
                      MAKELPARAM(MulDiv(width, static_cast<int>(to_dpi), static_cast<int>(from_dpi)), 0));
@@ -321,10 +309,17 @@ void update_plot(HWND dialog, MainWindowState& state) noexcept {
     if (focus_lost) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
 }
 
-void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
-    std::array<wchar_t, 160> buffer{};
+using CellBuffer = std::array<wchar_t, 160>;
+
+CellBuffer terminated(std::wstring_view text) noexcept {
+    CellBuffer buffer{};
     const std::size_t length = text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1;
     std::memcpy(buffer.data(), text.data(), length * sizeof(wchar_t));
+    return buffer;
+}
+
+void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
+    CellBuffer buffer = terminated(text);
     LVITEMW cell{};
     cell.iSubItem = column;
     cell.pszText = buffer.data();
@@ -349,17 +344,14 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         LVITEMW entry{};
         entry.mask = LVIF_TEXT | LVIF_PARAM;
         entry.iItem = item;
-        entry.pszText = const_cast<wchar_t*>(row.number.c_str());
+        // The first column is the item itself.
+        CellBuffer number = terminated(list_columns()[0].cell(row));
+        entry.pszText = number.data();
         entry.lParam = static_cast<LPARAM>(pass.number);
         item = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
         if (item < 0) break;
-        const std::wstring_view cells[] = {row.mode.view(),           row.x.view(),         row.y.view(),
-                                           row.length.view(),         row.direction.view(), row.calibrated_dpi.view(),
-                                           row.deviation.view(),      row.rate.view(),      row.device.view(),
-                                           row.trace.view(),          row.verdict.view(),   row.return_error.view()};
-        static_assert(sizeof(cells) / sizeof(cells[0]) + 1 == std::size(kColumns), "a cell for every column but the number");
-        for (int column = 1; column <= static_cast<int>(std::size(cells)); ++column) {
-            set_cell(list, item, column, cells[column - 1]);
+        for (int column = 1; column < column_count(); ++column) {
+            set_cell(list, item, column, list_columns()[static_cast<std::size_t>(column)].cell(row));
         }
         if (contains(selected, pass.number)) set_row_state(list, item, LVIS_SELECTED);
         ++item;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/view_texts.h"
+
 namespace vantrel {
 namespace {
 
@@ -238,6 +240,68 @@ TEST(AccessibleView, hit_test_finds_the_child_under_a_point) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(accessible_child_at(view, c.x, c.y), c.child) << c.x << ", " << c.y;
+    }
+}
+
+// The view draws the texts of main_view_texts; each one it draws, a screen reader hears, its value
+// in the same child as its label.
+TEST(AccessibleView, every_text_the_view_draws_is_read_out) {
+    struct State {
+        const char* what;
+        double x, y;
+        bool recording;
+    };
+    const State states[] = {{"empty", 0, 0, false}, {"recording", 1600, -400, true}, {"stopped", -37, 12345, false}};
+    struct Labelled {
+        std::wstring_view label;
+        std::wstring_view value;
+    };
+    const std::wstring_view summary = L"2 passes \u00b7 X 30.120 \u00b1 0.121 cm";
+    for (const MeasureMode mode : {MeasureMode::measurement, MeasureMode::calibration}) {
+        for (const OutputUnit unit : {OutputUnit::raw, OutputUnit::inch, OutputUnit::mm, OutputUnit::cm,
+                                      OutputUnit::dm, OutputUnit::m}) {
+            for (const State& state : states) {
+                AccessibleViewInputs in = with_summary(inputs(mode, state.x, state.y), summary);
+                in.snapshot.recording = state.recording;
+                in.settings.unit = unit;
+                in.settings.reference_dpi = 1600;
+                SCOPED_TRACE(std::string(state.what) + ", mode " + std::to_string(static_cast<int>(mode)) +
+                             ", unit " + std::to_string(static_cast<int>(unit)));
+                const MainViewTexts texts = main_view_texts(in.snapshot, in.settings);
+                const std::vector<Labelled> drawn =
+                    mode == MeasureMode::calibration
+                        ? std::vector<Labelled>{{kCalibratedDpiLabel, texts.calibrated_dpi.view()},
+                                                {kCalibrationDistanceLabel, texts.calibration_distance.view()},
+                                                {kMeasuredDistanceLabel, texts.measured_distance.view()},
+                                                {texts.badge, {}},
+                                                {L"Recording key", in.key_name},
+                                                {kHintHeading, kHintSentence},
+                                                {summary, {}}}
+                        : std::vector<Labelled>{{kXLabel, texts.x.view()},
+                                                {kYLabel, texts.y.view()},
+                                                {kReferenceDpiLabel, texts.reference_dpi.view()},
+                                                {kOutputUnitLabel, texts.unit},
+                                                {texts.badge, {}},
+                                                {L"Recording key", in.key_name},
+                                                {kHintHeading, kHintSentence},
+                                                {summary, {}}};
+                const AccessibleView view = describe_accessible_view(in);
+                EXPECT_EQ(view.title, texts.title);
+                // The view's values come first and have a text in each of these states.
+                for (std::size_t v = 0; v < accessible_value_count(mode); ++v) {
+                    EXPECT_FALSE(drawn[v].value.empty()) << v;
+                }
+                for (const Labelled& text : drawn) {
+                    EXPECT_FALSE(text.label.empty());
+                    bool heard = false;
+                    for (std::size_t i = 0; i < view.count; ++i) {
+                        const std::wstring_view name = view.children[i].name.view();
+                        heard = heard || (name.starts_with(text.label) && name.ends_with(text.value));
+                    }
+                    EXPECT_TRUE(heard) << narrow(std::wstring(text.label)) << " " << narrow(std::wstring(text.value));
+                }
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "render/drawing_primitives.h"
 #include "render/page_layout.h"
 #include "render/value_text.h"
+#include "render/view_texts.h"
 #include "render_fixture.h"
 
 namespace vantrel {
@@ -34,6 +35,22 @@ DWRITE_FONT_WEIGHT weight_at(IDWriteTextLayout* layout, UINT32 position) {
 template <std::size_t N>
 std::wstring_view cached_text(const TextLayoutCache<N>& cache) {
     return std::wstring_view(cache.text, cache.length);
+}
+
+// The layouts as the frame updates them: from the view's texts of these counts.
+HRESULT update_value_layout(GraphicsResources& graphics, const AppSettings& settings, ValueLayoutCache& cache,
+                            double counts, float box_width, float box_height) {
+    FrameSnapshot snapshot;
+    snapshot.total_x = counts;
+    return vantrel::update_value_layout(graphics, cache, main_view_texts(snapshot, settings).x, box_width,
+                                        box_height);
+}
+
+HRESULT update_dpi_layout(GraphicsResources& graphics, const AppSettings& settings, FrameSnapshot snapshot,
+                          float box_width, float box_height) {
+    snapshot.mode = kCalibrationModeCode;
+    return vantrel::update_dpi_layout(graphics, main_view_texts(snapshot, settings).calibrated_dpi, box_width,
+                                      box_height);
 }
 
 // Frames through the frame routine: a layout is made only when its text or box changes.
