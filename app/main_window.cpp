@@ -7,7 +7,7 @@
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
-#include "app/quit_request.h"
+#include "app/stop_request.h"
 #include "app/results/results_window.h"
 #include "app/window_dpi.h"
 #include "render/frame.h"
@@ -208,7 +208,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
             }
             close_dialogs(*state);
             KillTimer(hwnd, FRAME_TIMER_ID);
-            process_quit_request().request_quit();
+            process_stop_request().request_stop();
             PostQuitMessage(0);
         }
         return 0;

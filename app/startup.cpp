@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
-#include "app/quit_request.h"
+#include "app/stop_request.h"
 #include "app/results/results_window.h"
 #include "app/system_sound.h"
 #include "config/config_format.h"
@@ -238,17 +238,17 @@ void show_startup_failure() noexcept {
 }
 
 int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept {
-    return run_message_loop_with(main_window, settings, process_quit_request(), process_recording_state(),
+    return run_message_loop_with(main_window, settings, process_stop_request(), process_recording_state(),
                                  process_wide_input_handoff(), play_system_sound);
 }
 
-int run_message_loop_with(HWND main_window, const SettingsModel& settings, const QuitRequest& quit,
+int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept {
     const RecordingStepParts parts{&recording, &input, play, counter_frequency()};
     const LentRecordingStep lent(main_window, parts);
     MSG msg{};
     for (;;) {
-        if (quit.quit_requested()) {
+        if (stop.stop_requested()) {
             return 0;
         }
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -276,12 +276,12 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
 
     SettingsModel settings = make_settings_model(load_settings());
 
-    QuitRequest& quit = process_quit_request();
+    StopRequest& stop = process_stop_request();
     const ComApartment com;
     const HWND window = create_main_window(instance, &settings);
-    if (window == nullptr || quit.quit_requested()) {
+    if (window == nullptr || stop.stop_requested()) {
         // Settings are not saved when start-up fails.
-        quit.request_quit();
+        stop.request_stop();
         return 1;
     }
     if (auto* state = live_state(window)) {
@@ -290,7 +290,7 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 
     const int exit_code = run_message_loop(window, settings);
-    quit.request_quit();
+    stop.request_stop();
     save_config(settings.values);
     return exit_code;
 }

@@ -13,7 +13,7 @@
 namespace vantrel {
 
 struct MainWindowState;
-class QuitRequest;
+class StopRequest;
 
 inline constexpr wchar_t kStartupFailureTitle[] = L"Vantrel";
 inline constexpr wchar_t kStartupFailureInstruction[] = L"Vantrel could not start.";
@@ -49,11 +49,11 @@ void measure_key_badge(MainWindowState& state) noexcept;
 // The start-up failure message: a task dialog, or a message box when that cannot be shown.
 void show_startup_failure() noexcept;
 
-// Runs until the quit request is set (exit code 0), WM_QUIT arrives (its wParam's low 32 bits)
+// Runs until the stop request is set (exit code 0), WM_QUIT arrives (its wParam's low 32 bits)
 // or GetMessageW fails (1). After every message: a recording step and the frame routine. While
 // it runs, the window procedure also runs the step on frame ticks, with the same parts.
 int run_message_loop(HWND main_window, const SettingsModel& settings) noexcept;
-int run_message_loop_with(HWND main_window, const SettingsModel& settings, const QuitRequest& quit,
+int run_message_loop_with(HWND main_window, const SettingsModel& settings, const StopRequest& stop,
                           RecordingState& recording, InputHandoff& input, SoundPlayer play) noexcept;
 
 // The entry routine's work, from the common controls to the save at exit; returns the exit code.

@@ -1,4 +1,4 @@
-// The main window's state record and the process-wide quit request.
+// The main window's state record and the process-wide stop request.
 #include "app/main_window_state.h"
 
 #include <iterator>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/quit_request.h"
+#include "app/stop_request.h"
 
 namespace vantrel {
 namespace {
@@ -94,20 +94,20 @@ TEST(MainWindowState, destroys_the_menu_it_still_owns) {
     EXPECT_FALSE(IsMenu(menu));
 }
 
-TEST(QuitRequest, starts_clear_and_stays_set) {
-    QuitRequest quit;
-    EXPECT_FALSE(quit.quit_requested());
-    quit.request_quit();
-    EXPECT_TRUE(quit.quit_requested());
-    quit.request_quit();
-    EXPECT_TRUE(quit.quit_requested());
+TEST(StopRequest, starts_clear_and_stays_set) {
+    StopRequest stop;
+    EXPECT_FALSE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(stop.stop_requested());
 }
 
-TEST(QuitRequest, process_wide_request_exists_before_main_and_starts_clear) {
-    QuitRequest& quit = process_quit_request();
-    EXPECT_FALSE(quit.quit_requested());
-    quit.request_quit();
-    EXPECT_TRUE(process_quit_request().quit_requested());
+TEST(StopRequest, process_wide_request_exists_before_main_and_starts_clear) {
+    StopRequest& stop = process_stop_request();
+    EXPECT_FALSE(stop.stop_requested());
+    stop.request_stop();
+    EXPECT_TRUE(process_stop_request().stop_requested());
 }
 
 }  // namespace

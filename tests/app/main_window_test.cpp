@@ -17,8 +17,8 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/main_window_state.h"
-#include "app/quit_request.h"
 #include "app/startup.h"
+#include "app/stop_request.h"
 #include "config/config_storage.h"
 #include "core/recording.h"
 #include "core/settings.h"
@@ -382,7 +382,7 @@ LRESULT CALLBACK record_destroy(int code, WPARAM wparam, LPARAM lparam) {
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-TEST_F(MainWindow, closing_destroys_the_dialogs_before_the_window_and_requests_the_quit) {
+TEST_F(MainWindow, closing_destroys_the_dialogs_before_the_window_and_requests_the_stop) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1200, 0), 0);
@@ -409,7 +409,7 @@ TEST_F(MainWindow, closing_destroys_the_dialogs_before_the_window_and_requests_t
         }
     }
     EXPECT_EQ(order, (std::vector<HWND>{about, custom, hwnd}));
-    EXPECT_TRUE(process_quit_request().quit_requested());
+    EXPECT_TRUE(process_stop_request().stop_requested());
     MSG quit{};
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
@@ -582,13 +582,13 @@ protected:
         const UINT_PTR timer = SetTimer(nullptr, 0, period_ms, act);
         const UINT_PTR deadline = SetTimer(nullptr, 0, 60000, give_up);
         const int exit_code =
-            run_message_loop_with(hwnd, settings_, quit_, g_loop_recording, g_loop_input, record_sound);
+            run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
         KillTimer(nullptr, timer);
         KillTimer(nullptr, deadline);
         return exit_code;
     }
 
-    QuitRequest quit_;
+    StopRequest stop_;
 };
 
 TEST_F(MessageLoop, dialog_messages_are_not_dispatched_twice_and_every_message_gets_a_step) {
@@ -606,7 +606,7 @@ TEST_F(MessageLoop, dialog_messages_are_not_dispatched_twice_and_every_message_g
     PostMessageW(edit, WM_CHAR, L'5', 1);
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, static_cast<WPARAM>(0x100000007ull), 0);
 
-    const int exit_code = run_message_loop_with(hwnd, settings_, quit_, g_loop_recording, g_loop_input, record_sound);
+    const int exit_code = run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound);
 
     EXPECT_EQ(exit_code, 7);  // the low 32 bits of WM_QUIT's wParam
     EXPECT_EQ(window_text(edit), L"5");  // the selected "800" replaced once
@@ -626,7 +626,7 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     test_support::push_press(g_loop_input.stream, 0xA0, 0x2A);
     PostMessageW(hwnd, WM_APP, 0, 0);  // WM_QUIT alone would end the loop before any step
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
-    EXPECT_EQ(run_message_loop_with(hwnd, settings_, quit_, g_loop_recording, g_loop_input, record_sound), 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     EXPECT_FALSE(g_loop_recording.recording);
     EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{0x40, 0x10}));
 
@@ -637,18 +637,18 @@ TEST_F(MessageLoop, recording_key_is_read_from_the_settings_at_every_step) {
     test_support::push_press(g_loop_input.stream, 0x70, 0x3B);
     PostMessageW(hwnd, WM_APP, 0, 0);
     PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
-    EXPECT_EQ(run_message_loop_with(hwnd, settings_, quit_, g_loop_recording, g_loop_input, record_sound), 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     EXPECT_TRUE(g_loop_recording.recording);
     EXPECT_EQ(g_sounds, std::vector<std::uint32_t>{0x40});
 }
 
-TEST_F(MessageLoop, a_quit_request_ends_the_loop_before_the_next_message) {
+TEST_F(MessageLoop, a_stop_request_ends_the_loop_before_the_next_message) {
     const HWND hwnd = create(default_settings());
     ASSERT_NE(hwnd, nullptr);
     pump_pending();
-    quit_.request_quit();
+    stop_.request_stop();
     PostMessageW(hwnd, WM_APP, 0, 0);
-    EXPECT_EQ(run_message_loop_with(hwnd, settings_, quit_, g_loop_recording, g_loop_input, record_sound), 0);
+    EXPECT_EQ(run_message_loop_with(hwnd, settings_, stop_, g_loop_recording, g_loop_input, record_sound), 0);
     MSG msg{};
     EXPECT_TRUE(PeekMessageW(&msg, hwnd, WM_APP, WM_APP, PM_REMOVE));
 }

@@ -1,6 +1,6 @@
-// The program's own message loop, on the process-wide quit request, recording state and hand-off,
+// The program's own message loop, on the process-wide stop request, recording state and hand-off,
 // with the sounds it plays observed where they leave the program: the MessageBeep import.
-// Its own executable, since other shell tests set the process-wide quit request for good.
+// Its own executable, since other shell tests set the process-wide stop request for good.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/app_test_support.h"
-#include "app/quit_request.h"
 #include "app/settings_model.h"
 #include "app/startup.h"
+#include "app/stop_request.h"
 #include "core/recording.h"
 #include "core/settings.h"
 #include "input/process_wide_handoff.h"
@@ -37,7 +37,7 @@ int run_with_keys(HWND hwnd, const SettingsModel& settings, std::initializer_lis
 TEST(ProgramLoop, plays_the_start_and_the_stop_sound_through_message_beep) {
     const test_support::ImportPatch patch("user32.dll", "MessageBeep", reinterpret_cast<void*>(&record_message_beep));
     ASSERT_TRUE(patch.active());
-    ASSERT_FALSE(process_quit_request().quit_requested());
+    ASSERT_FALSE(process_stop_request().stop_requested());
     SettingsModel settings = make_settings_model(default_settings());
     const HWND hwnd = create_main_window(GetModuleHandleW(nullptr), &settings);
     ASSERT_NE(hwnd, nullptr);
