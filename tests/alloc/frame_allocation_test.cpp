@@ -137,7 +137,6 @@ TEST_F(FrameAllocations, summary_of_the_passes_is_measured_once_per_text) {
     pass.total_x = 4000.0;
     pass.length = 4000.0;
     state_->session.store().add(pass);
-    ++state_->pass_revision;
     ASSERT_TRUE(draw_one_frame(hwnd, *recording_));
     const IDWriteTextLayout* const first = state_->graphics.hint_text.summary.layout.Get();
     ASSERT_NE(first, nullptr);
@@ -150,7 +149,6 @@ TEST_F(FrameAllocations, summary_of_the_passes_is_measured_once_per_text) {
     }
 
     state_->session.store().add(pass);
-    ++state_->pass_revision;
     EXPECT_EQ(allocations_of_one_frame(hwnd, *recording_), 0u);
     EXPECT_NE(state_->graphics.hint_text.summary.layout.Get(), first) << "two passes, a new summary";
     EXPECT_EQ(std::wstring(state_->graphics.hint_text.summary.text, state_->graphics.hint_text.summary.length)
