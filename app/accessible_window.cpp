@@ -408,8 +408,7 @@ AccessibleViewInputs accessible_inputs(MainWindowState& state, HWND hwnd) noexce
     const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
     in.key_name = std::wstring_view(state.key_name, key_length);
     in.key_badge_width = state.key_badge_width;
-    refresh_pass_summary(state);
-    in.summary = state.summary.view();
+    in.summary = summary_line(state);
     if (const std::optional<HintTextExtents> measured = measure_hint_texts(state.graphics, in.summary)) {
         in.hint_text = *measured;
     }
@@ -444,6 +443,11 @@ bool answer_get_object(MainWindowState& state, WPARAM wparam, LPARAM lparam, LRE
     }
     result = answer;
     return true;
+}
+
+void disconnect_accessible(MainWindowState& state) noexcept {
+    // The record holds no accessible object but the one answer_get_object made.
+    if (state.accessible != nullptr) static_cast<AccessibleWindow*>(state.accessible.Get())->disconnect();
 }
 
 void announce_accessible_changes(MainWindowState& window_state, const RecordingState& recording) noexcept {

@@ -90,6 +90,9 @@ AccessibleViewInputs accessible_inputs(MainWindowState& state, HWND hwnd) noexce
 // ask; false when the message is for something else or the object cannot be handed out.
 bool answer_get_object(MainWindowState& state, WPARAM wparam, LPARAM lparam, LRESULT& result) noexcept;
 
+// Cuts the window's accessible object, if one was made, off from its clients (see disconnect).
+void disconnect_accessible(MainWindowState& state) noexcept;
+
 // After each recording step: moves the accessible focus and raises the events of a start, a stop
 // or a mode switch (see watch_accessible_changes).
 void announce_accessible_changes(MainWindowState& state, const RecordingState& recording) noexcept;

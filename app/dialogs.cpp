@@ -7,10 +7,10 @@
 
 #include "app/dialog_logic.h"
 #include "app/main_window_state.h"
-#include "app/menu_commands.h"
+#include "app/dialog_window.h"
+#include "app/settings_change.h"
 #include "app/results/results_window.h"
 #include "app/settings_model.h"
-#include "platform/system_library.h"
 #include "resources/resource.h"
 
 namespace vantrel {
@@ -60,7 +60,7 @@ DialogEntry dialog_entry(DialogKind kind) noexcept {
     case DialogKind::custom_reference_dpi:
         return {IDD_CUSTOM_DPI, &MainWindowState::custom_dpi_dialog, CustomDpiDialogProc};
     case DialogKind::results:
-        return {IDD_RESULTS, &MainWindowState::results_window, ResultsDialogProc};
+        return {IDD_RESULTS, nullptr, ResultsDialogProc};  // its handle is in its own record
     case DialogKind::custom_calibration_distance:
         break;
     }
@@ -69,14 +69,6 @@ DialogEntry dialog_entry(DialogKind kind) noexcept {
 
 MainWindowState* stored_state(HWND dialog) noexcept {
     return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
-using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-
-// Bound once and kept loaded for the life of the process.
-SetWindowThemeFn bind_set_window_theme() noexcept {
-    const HMODULE uxtheme = load_system_library(L"uxtheme.dll").release();
-    return uxtheme != nullptr ? resolve_export<SetWindowThemeFn>(uxtheme, "SetWindowTheme") : nullptr;
 }
 
 // Icons, the Explorer look for the dialog and its buttons and edits, and the state in DWLP_USER.
@@ -198,68 +190,33 @@ INT_PTR CustomDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
 
 }  // namespace
 
-void set_window_theme(HWND window, const wchar_t* app_name) noexcept {
-    static const SetWindowThemeFn set_theme = bind_set_window_theme();
-    if (set_theme != nullptr) {
-        set_theme(window, app_name, nullptr);
-    }
-}
-
-BOOL CALLBACK apply_explorer_theme(HWND child, LPARAM) noexcept {
-    wchar_t class_name[16] = {};
-    if (GetClassNameW(child, class_name, 16) > 0 &&
-        (lstrcmpiW(class_name, L"Button") == 0 || lstrcmpiW(class_name, L"Edit") == 0)) {
-        set_window_theme(child, L"Explorer");
-    }
-    return TRUE;
-}
-
-void center_on_owner_monitor(HWND dialog, HWND owner) noexcept {
-    RECT dialog_rect{};
-    RECT owner_rect{};
-    if (!GetWindowRect(dialog, &dialog_rect) || !GetWindowRect(owner, &owner_rect)) {
-        return;
-    }
-    const ScreenRect box{dialog_rect.left, dialog_rect.top, dialog_rect.right, dialog_rect.bottom};
-    ScreenPoint position =
-        centre_over_owner(box, ScreenRect{owner_rect.left, owner_rect.top, owner_rect.right, owner_rect.bottom});
-    const HMONITOR monitor = MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
-        const RECT& work = info.rcWork;
-        position = keep_inside_work_area(position, box.right - box.left, box.bottom - box.top,
-                                         ScreenRect{work.left, work.top, work.right, work.bottom});
-    }
-    SetWindowPos(dialog, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void show_or_open_dialog(MainWindowState& state, DialogKind kind) noexcept {
     const DialogEntry entry = dialog_entry(kind);
-    const HWND open = state.*entry.handle;
-    if (open != nullptr && IsWindow(open)) {
-        ShowWindow(open, IsIconic(open) ? SW_RESTORE : SW_SHOWNORMAL);
-        SetForegroundWindow(open);
+    HWND& handle = entry.handle != nullptr ? state.*entry.handle : state.results.window;
+    if (handle != nullptr && IsWindow(handle)) {
+        ShowWindow(handle, IsIconic(handle) ? SW_RESTORE : SW_SHOWNORMAL);
+        SetForegroundWindow(handle);
         return;
     }
+    LPARAM record = reinterpret_cast<LPARAM>(&state);
+    if (entry.handle == nullptr) record = reinterpret_cast<LPARAM>(&link_results_window(state));
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(state.hwnd, GWLP_HINSTANCE));
     const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(entry.template_id), state.hwnd,
-                                           entry.procedure, reinterpret_cast<LPARAM>(&state));
-    state.*entry.handle = dialog;
+                                           entry.procedure, record);
+    handle = dialog;
     if (dialog != nullptr) {
         ShowWindow(dialog, SW_SHOWNORMAL);
     }
 }
 
 void close_dialogs(MainWindowState& state) noexcept {
-    for (const HandleField handle : {&MainWindowState::about_dialog, &MainWindowState::instructions_dialog,
-                                     &MainWindowState::custom_dpi_dialog, &MainWindowState::custom_distance_dialog,
-                                     &MainWindowState::results_window}) {
-        const HWND dialog = state.*handle;
+    for (HWND* handle : {&state.about_dialog, &state.instructions_dialog, &state.custom_dpi_dialog,
+                         &state.custom_distance_dialog, &state.results.window}) {
+        const HWND dialog = *handle;
         if (dialog != nullptr && IsWindow(dialog)) {
             DestroyWindow(dialog);
         }
-        state.*handle = nullptr;
+        *handle = nullptr;
     }
 }
 

@@ -18,16 +18,6 @@ void show_or_open_dialog(MainWindowState& state, DialogKind kind) noexcept;
 // Calibration Distance, Results) and clears all five handle fields.
 void close_dialogs(MainWindowState& state) noexcept;
 
-// Centres the dialog over its owner, kept inside the work area of the owner's monitor.
-void center_on_owner_monitor(HWND dialog, HWND owner) noexcept;
-
-// EnumChildWindows callback: gives buttons and edits the "Explorer" theme; always continues.
-BOOL CALLBACK apply_explorer_theme(HWND child, LPARAM ignored) noexcept;
-
-// SetWindowTheme from uxtheme.dll, bound at run time from the system folder; does nothing when
-// the library or the function is missing.
-void set_window_theme(HWND window, const wchar_t* app_name) noexcept;
-
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 INT_PTR CALLBACK InstructionsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 INT_PTR CALLBACK CustomDpiDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;

@@ -108,18 +108,19 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
         state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(main_window, GWLP_USERDATA));
     }
     RecordingState& recording = *parts.recording;
-    const PassCapture capture{state != nullptr ? &state->passes : nullptr, settings.values.mode,
+    const PassCapture capture{state != nullptr ? &state->session.store() : nullptr, settings.values.mode,
                               settings.values.calibration_distance_cm, parts.ticks_per_second,
                               settings.values.reference_dpi, !recording.recording || program_in_front()};
-    const std::uint64_t store_before = state != nullptr ? state->passes.revision() : 0;
+    const std::uint64_t passes_before = state != nullptr ? state->session.revision() : 0;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
     if (state != nullptr) {
         // Named before the list shows a pass of a new device.
-        name_new_devices(state->devices, parts.input->devices);
+        name_new_devices(state->session.devices(), parts.input->devices);
         // The new pass (or an older one's trace dropped to make room) first: a stop's
         // announcement names the summary line that includes it.
-        if (state->passes.revision() != store_before) {
-            passes_changed(*state);
+        if (state->session.revision() != passes_before) {
+            state->needs_redraw = true;
+            update_results_window(state->results);
         }
         announce_accessible_changes(*state, recording);
     }
@@ -203,9 +204,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         break;
     case WM_DESTROY:
         if (state != nullptr) {
-            if (state->accessible != nullptr) {
-                state->accessible->disconnect();
-            }
+            disconnect_accessible(*state);
             close_dialogs(*state);
             KillTimer(hwnd, FRAME_TIMER_ID);
             process_stop_request().request_stop();

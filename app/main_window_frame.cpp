@@ -10,7 +10,7 @@ namespace vantrel {
 PageInputs page_inputs(const MainWindowState& state) noexcept {
     const std::size_t key_length = state.key_name_length > 0 ? static_cast<std::size_t>(state.key_name_length) : 0;
     return PageInputs{state.settings->values, std::wstring_view(state.key_name, key_length), state.key_badge_width,
-                      state.summary.view()};
+                      summary_line(state)};
 }
 
 namespace {
@@ -25,7 +25,6 @@ MainWindowState* record_of(HWND main_window) noexcept {
 
 void frame(MainWindowState& state, HWND main_window, const MSG& msg, bool dirty, const RecordingState& recording,
            EndDrawFn finish) noexcept {
-    refresh_pass_summary(state);
     const FrameWindow window{main_window, state.hwnd, state.dpi, state.in_size_move, state.minimized,
                              state.needs_redraw, state.graphics};
     render_frame(window, page_inputs(state), msg, dirty, recording, finish);

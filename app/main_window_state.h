@@ -4,22 +4,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string_view>
 
 #include <windows.h>
 
 #include <wrl/client.h>
 
+#include <oleacc.h>
+
 #include "app/accessible_events.h"
-#include "app/input_devices.h"
+#include "app/results/results_window.h"
 #include "app/settings_model.h"
+#include "core/pass_session.h"
 #include "core/pass_text.h"
-#include "core/passes.h"
 #include "core/recording.h"
 #include "core/settings.h"
 #include "core/unique_handle.h"
 #include "render/graphics_resources.h"
-#include "render/plot_views.h"
 
 namespace vantrel {
 
@@ -43,8 +44,6 @@ struct RecordingStepParts {
 // Writes config.ini; the one function used at the normal exit.
 using SaveSettingsFn = bool (*)(const AppSettings& settings) noexcept;
 
-class AccessibleWindow;
-
 // Owned by window creation until `attached` is set, then by the window, which destroys it at
 // WM_NCDESTROY.
 
@@ -59,7 +58,6 @@ struct MainWindowState {
     HWND instructions_dialog = nullptr;
     HWND custom_dpi_dialog = nullptr;
     HWND custom_distance_dialog = nullptr;
-    HWND results_window = nullptr;
     UniqueMenu menu;  // set only while the record, not yet the window, owns the menu bar
     bool attached = false;
     bool in_size_move = false;
@@ -74,54 +72,25 @@ struct MainWindowState {
     std::int32_t key_name_length = 2;
     float key_badge_width = 48.0f;
 
-    // The passes of this run. pass_list is their copy newest first, brought up to date by
-    // sync_pass_list whenever pass_revision moves (any add, delete or clear).
-    PassStore passes;
-    std::uint64_t pass_revision = 0;
-    std::uint64_t listed_revision = 0;
-    std::array<Pass, PassStore::kCapacity> pass_list{};
-    std::size_t pass_list_size = 0;
-    // Flagged passes count in the statistics, the summary line and Copy (the Results window's
-    // check box; not saved).
-    bool include_flagged = false;
-    // The names of the input devices the passes came from.
-    KnownDevices devices;
-    // The summary line as last formatted, and for what.
-    SummaryText summary;
-    bool summary_absolute = false;  // it said that the last recording saw only absolute input
-    std::uint64_t summary_revision = ~std::uint64_t{0};
-    AppSettings summary_settings{};
-    // What the Results window last showed.
-    std::uint64_t results_revision = ~std::uint64_t{0};
-    AppSettings results_settings{};
-    // Where the Results window was when it last closed: it opens there again in this run.
-    WINDOWPLACEMENT results_placement{};
-    bool results_placed = false;
-    std::uint32_t results_dpi = 96;  // the DPI its list's column widths are for
-    PlotView results_view = PlotView::counts_over_time;  // the plot's tab, kept while the program runs
-    bool results_filling = false;  // its list is being filled again
+    // The passes of this run; the window shows their summary line, the Results window the rest.
+    PassSession session;
+    ResultsWindowRecord results;
     bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
 
     GraphicsResources graphics;
 
-    // Made when a screen reader first asks, cut off from its clients at WM_DESTROY.
-    Microsoft::WRL::ComPtr<AccessibleWindow> accessible;
+    // Made when a screen reader first asks (an AccessibleWindow), cut off from its clients at
+    // WM_DESTROY.
+    Microsoft::WRL::ComPtr<IAccessible> accessible;
     AccessibleWatch accessible_watch;
 };
 
-// The listed passes, newest first.
-inline std::span<const Pass> listed_passes(const MainWindowState& state) noexcept {
-    return std::span<const Pass>(state.pass_list.data(), state.pass_list_size);
-}
+// The summary line of the current mode's passes; after a recording of absolute input alone,
+// until the next starts, what says so instead.
+std::wstring_view summary_line(const MainWindowState& state) noexcept;
 
-// The performance counter's frequency, which the passes' times count in.
-std::int64_t counter_frequency() noexcept;
-
-// Copies the store into pass_list when it has changed since the last copy.
-void sync_pass_list(MainWindowState& state) noexcept;
-
-// Reformats the summary line of the current mode's passes when the passes or settings changed;
-// after a recording of absolute input alone, until the next starts, it says so instead.
-void refresh_pass_summary(MainWindowState& state) noexcept;
+// Links the Results window's record to the session, the settings and the graphics of this window;
+// returns it.
+ResultsWindowRecord& link_results_window(MainWindowState& state) noexcept;
 
 }  // namespace vantrel

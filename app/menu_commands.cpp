@@ -6,21 +6,11 @@
 #include "app/dialogs.h"
 #include "app/main_menu.h"
 #include "app/main_window_state.h"
-#include "app/results/results_window.h"
+#include "app/settings_change.h"
 #include "app/settings_model.h"
 #include "config/config_storage.h"
 
 namespace vantrel {
-
-void apply_settings(MainWindowState& state, const SettingsModel& next) noexcept {
-    const bool changed = next != *state.settings;
-    *state.settings = next;
-    refresh_menu_checks(state);
-    if (changed) {
-        state.needs_redraw = true;
-        update_results_window(state);
-    }
-}
 
 bool handle_menu_command(MainWindowState& state, std::uint16_t command_id) noexcept {
     if (state.settings == nullptr) {

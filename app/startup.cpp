@@ -16,6 +16,8 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_state.h"
+#include "app/performance_counter.h"
+#include "app/results/results_window.h"
 #include "app/stop_request.h"
 #include "app/results/results_window.h"
 #include "app/system_sound.h"
@@ -56,8 +58,8 @@ bool offer_to_dialogs(HWND main_window, MSG& msg) noexcept {
         return false;
     }
     const HWND dialogs[] = {state->about_dialog, state->instructions_dialog, state->custom_dpi_dialog,
-                            state->custom_distance_dialog, state->results_window};
-    if (state->results_window != nullptr && results_window_key(state->results_window, msg)) {
+                            state->custom_distance_dialog, state->results.window};
+    if (state->results.window != nullptr && results_window_key(state->results.window, msg)) {
         return true;
     }
     for (const HWND dialog : dialogs) {

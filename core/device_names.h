@@ -26,6 +26,12 @@ struct DeviceLabels {
     std::array<DeviceText, kMaxNamedDevices + 1> names{};
 };
 
+// What the listener's device table had when it was last looked at, and those devices' names.
+struct KnownDevices {
+    DeviceLabels labels;
+    std::uint8_t named = 0;  // indexes below this have their names
+};
+
 // "VID 046D PID C08B" from a device interface name such as
 // "\\?\HID#VID_046D&PID_C08B&MI_00#...", or nothing when the name carries no such pair.
 std::optional<DeviceText> vid_pid_label(std::wstring_view device_name) noexcept;

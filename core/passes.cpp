@@ -72,6 +72,32 @@ std::optional<Pass> make_pass(MeasureMode mode, bool moved, double total_x, doub
     return pass;
 }
 
+RecordingTotals add_up(std::span<const TraceSample> samples) noexcept {
+    RecordingTotals totals;
+    for (const TraceSample& sample : samples) {
+        totals.total_x += static_cast<double>(sample.dx);
+        totals.total_y += static_cast<double>(sample.dy);
+        if (sample.records != 0) totals.batches.add_batch(sample.ticks, sample.records);
+        if (moves(sample)) totals.moved = true;
+    }
+    return totals;
+}
+
+std::optional<Pass> make_pass(std::span<const TraceSample> samples, const RecordingFacts& facts) noexcept {
+    const RecordingTotals totals = facts.whole ? *facts.whole : add_up(samples);
+    std::optional<Pass> pass =
+        make_pass(facts.mode, totals.moved, totals.total_x, totals.total_y, facts.start_ticks, facts.stop_ticks,
+                  totals.batches, facts.ticks_per_second, facts.calibration_distance_cm, facts.reference_dpi);
+    if (!pass) return std::nullopt;
+    pass->devices = facts.devices;
+    pass->absolute_ignored = facts.absolute_ignored;
+    pass->background = facts.background;
+    pass->keys_lost = facts.keys_lost;
+    // The samples are not all of it: whatever store keeps them keeps a cut trace.
+    if (facts.whole) pass->trace = TraceKeep::cut;
+    return pass;
+}
+
 double calibrated_dpi(const Pass& pass) noexcept {
     // Same order as the calibration view: the quotient first, then times the length.
     if (pass.calibration_distance_cm <= 0) return 0.0;
@@ -191,6 +217,8 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
     if (traces_.is_open()) {
         stored.trace_samples = static_cast<std::uint32_t>(traces_.open_trace().size());
         stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
+        // A trace read back whole into this store may have been cut where it was recorded.
+        if (pass.trace == TraceKeep::cut) stored.trace = TraceKeep::cut;
         const std::span<WeightedInterval> scratch(scratch_.get(), scratch_ != nullptr ? traces_.capacity() : 0);
         stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
         const std::span<JudgeScratch> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);

@@ -86,10 +86,44 @@ static_assert(std::is_trivially_copyable_v<Pass>);
 // Degrees in (-180, 180] of the movement as the user saw it on screen.
 double direction_degrees(double total_x, double total_y) noexcept;
 
-// The pass a recording leaves (number 0 until stored), or nothing when it never moved (no
-// sample had both records and counts), whatever its net distance. start/stop are the
-// performance-counter times of the reads that found the two key presses; batches are the
-// pass's samples with records.
+// What the samples of a recording add up to: its counts, its reports and their stamps (the rate's
+// inputs), and whether it moved (some sample had both records and counts).
+struct RecordingTotals {
+    double total_x = 0.0;
+    double total_y = 0.0;
+    BatchStamps batches;
+    bool moved = false;
+};
+RecordingTotals add_up(std::span<const TraceSample> samples) noexcept;
+
+// Every fact of a recording that its kept samples cannot give.
+struct RecordingFacts {
+    MeasureMode mode = MeasureMode::measurement;
+    std::int32_t reference_dpi = 0;            // in force at the stop
+    std::int32_t calibration_distance_cm = 0;  // in force at the stop
+    // Performance-counter times of the reads that found the start and the stop press, and the
+    // counter's frequency.
+    std::int64_t start_ticks = 0;
+    std::int64_t stop_ticks = 0;
+    std::int64_t ticks_per_second = 0;
+    std::uint16_t devices = 0;      // bit i: the device of index i moved (a folded read hides the second)
+    bool absolute_ignored = false;  // absolute records came too, and were not counted
+    bool background = false;        // the window was not in front at some step
+    bool keys_lost = false;         // a key change was dropped: its start or stop may be wrong
+    // The totals of the whole recording when the samples are not all of it (a cut trace, or none
+    // kept); without them the samples are added up.
+    std::optional<RecordingTotals> whole;
+};
+
+// The one way a pass is made, by the recording step at a stop and by whatever reads passes back:
+// the pass (number 0 until stored) of these samples and facts, or nothing when it never moved,
+// whatever its net distance. What its trace says (interval figures, verdict) is added when the
+// store keeps the trace.
+std::optional<Pass> make_pass(std::span<const TraceSample> samples, const RecordingFacts& facts) noexcept;
+
+// The pass of a recording's totals (see above), without the facts of its devices and window.
+// start/stop are the performance-counter times of the reads that found the two key presses;
+// batches are the pass's samples with records.
 std::optional<Pass> make_pass(MeasureMode mode, bool moved, double total_x, double total_y,
                               std::int64_t start_ticks, std::int64_t stop_ticks,
                               const BatchStamps& batches, std::int64_t ticks_per_second,
@@ -119,7 +153,8 @@ public:
     explicit PassStore(std::size_t trace_capacity = TraceStore::kDefaultCapacity) noexcept;
 
     // Stores a copy numbered after the last one, with the open trace when there is one and what
-    // that trace says (at this performance-counter frequency); returns that number.
+    // that trace says (at this performance-counter frequency); returns that number. A pass that
+    // says its trace is cut keeps it cut.
     std::uint32_t add(const Pass& pass, std::int64_t ticks_per_second = 0) noexcept;
 
     // The trace of the recording in progress: open at its start, fed with each of its samples,

@@ -38,6 +38,7 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.start_ticks = ticks;
     state.devices = 0;
     state.moved = false;
+    state.samples = 0;
     state.absolute_seen = false;
     state.background = !capture.foreground;
     state.keys_lost = state.keys_lost_pending;
@@ -48,23 +49,35 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
 void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture& capture) noexcept {
     state.recording = false;
     if (capture.store == nullptr) return;
-    std::optional<Pass> pass =
-        make_pass(capture.mode, state.moved, state.total_x, state.total_y, state.start_ticks, ticks, state.batches,
-                  capture.ticks_per_second, capture.calibration_distance_cm, capture.reference_dpi);
+    const TraceStore& traces = capture.store->traces();
+    const bool whole_trace =
+        traces.is_open() && !traces.open_cut() && traces.open_trace().size() == state.samples;
+    RecordingFacts facts;
+    facts.mode = capture.mode;
+    facts.reference_dpi = capture.reference_dpi;
+    facts.calibration_distance_cm = capture.calibration_distance_cm;
+    facts.start_ticks = state.start_ticks;
+    facts.stop_ticks = ticks;
+    facts.ticks_per_second = capture.ticks_per_second;
+    facts.devices = state.devices;
+    facts.absolute_ignored = state.absolute_seen;
+    facts.background = state.background;
+    facts.keys_lost = state.keys_lost;
+    // The running totals hold what a cut (or missing) trace no longer can.
+    if (!whole_trace) facts.whole = RecordingTotals{state.total_x, state.total_y, state.batches, state.moved};
+    const std::optional<Pass> pass =
+        make_pass(whole_trace ? traces.open_trace() : std::span<const TraceSample>{}, facts);
     if (!pass) {
         capture.store->discard_trace();
         return;
     }
-    pass->devices = state.devices;
-    pass->absolute_ignored = state.absolute_seen;
-    pass->background = state.background;
-    pass->keys_lost = state.keys_lost;
     capture.store->add(*pass, capture.ticks_per_second);
     ++state.passes_added;
 }
 
 void count_sample(RecordingState& state, const InputEntry& sample, const PassCapture& capture,
                   StepOutcome& outcome) noexcept {
+    ++state.samples;
     state.total_x += static_cast<double>(sample.dx);
     state.total_y += static_cast<double>(sample.dy);
     const bool moved = sample.dx != 0 || sample.dy != 0;

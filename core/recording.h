@@ -29,6 +29,7 @@ struct RecordingState {
     std::int64_t start_ticks = 0;
     std::uint16_t devices = 0;  // bit i: the device of index i moved
     bool moved = false;         // some sample had both records and counts
+    std::uint64_t samples = 0;  // counted, so a trace that missed some is not taken for whole
     bool absolute_seen = false;
     bool background = false;  // the window was not in front at some step
     // A key change was dropped during this recording, or since the last one stopped (then it

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "app/main_window_state.h"
+#include "app/performance_counter.h"
 #include "app/window_dpi.h"
 #include "render/plot_picture.h"
 #include "render/plot_text.h"
@@ -33,7 +33,7 @@ struct PlotSource {
 };
 
 struct PlotPane {
-    MainWindowState* state = nullptr;
+    PlotPaneInputs in;
     std::uint32_t number = 0;
     PlotView view = PlotView::counts_over_time;
     // What the scene was made from; a difference in any makes it again.
@@ -50,19 +50,12 @@ struct PlotPane {
 
 PlotPane* pane_of(HWND pane) noexcept { return reinterpret_cast<PlotPane*>(GetWindowLongPtrW(pane, GWLP_USERDATA)); }
 
-const Pass* find_pass(const MainWindowState& state, std::uint32_t number) noexcept {
-    for (const Pass& pass : listed_passes(state)) {
-        if (pass.number == number) return &pass;
-    }
-    return nullptr;
-}
-
 PlotSource source_of(const PlotPane& pane) noexcept {
     PlotSource source;
-    const AppSettings& settings = pane.state->settings->values;
+    const AppSettings& settings = *pane.in.settings;
     source.reference_dpi = settings.reference_dpi;
     source.unit = settings.unit;
-    const Pass* pass = pane.number != 0 ? find_pass(*pane.state, pane.number) : nullptr;
+    const Pass* pass = pane.number != 0 ? pane.in.session->find(pane.number) : nullptr;
     if (pass != nullptr) {
         source.found = true;
         source.trace = pass->trace;
@@ -77,7 +70,7 @@ PlotSource source_of(const PlotPane& pane) noexcept {
 float caption_room(PlotPane& pane, const std::wstring& caption, float width) noexcept {
     // The unit sits in the last 14 DIPs of the room, the caption starts 4 DIPs from the top.
     constexpr float kAboveAndBelow = 4.0f + 14.0f;
-    IDWriteFactory* factory = pane.state->graphics.dwrite_factory.Get();
+    IDWriteFactory* factory = pane.in.graphics->dwrite_factory.Get();
     if (caption.empty() || factory == nullptr) return kPlotCaptionHeight;
     if (pane.formats.caption == nullptr && FAILED(create_plot_formats(*factory, pane.formats))) {
         return kPlotCaptionHeight;
@@ -105,7 +98,7 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
     const float dip = 96.0f / static_cast<float>(pane.dpi);
     const float width = static_cast<float>(client.right) * dip;
     const float height = static_cast<float>(client.bottom) * dip;
-    const Pass* pass = pane.number != 0 ? find_pass(*pane.state, pane.number) : nullptr;
+    const Pass* pass = pane.number != 0 ? pane.in.session->find(pane.number) : nullptr;
     std::wstring name;
     try {
         if (pass == nullptr) {
@@ -114,7 +107,7 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
         } else {
             name = std::wstring(plot_name(pane.view, *pass, pane.source.reference_dpi, pane.source.unit).view());
             PlotInputs inputs;
-            inputs.trace = pane.state->passes.trace(pass->number);
+            inputs.trace = pane.in.session->trace(pass->number);
             inputs.start_ticks = pass->start_ticks;
             inputs.ticks_per_second = counter_frequency();
             inputs.duration_ms = pass->duration_seconds * 1000.0;
@@ -142,17 +135,17 @@ void discard_target(PlotPane& pane) noexcept {
 }
 
 HRESULT ensure_target(PlotPane& pane) noexcept {
-    MainWindowState& state = *pane.state;
-    if (state.graphics.d2d_factory == nullptr || state.graphics.dwrite_factory == nullptr) return E_FAIL;
+    const GraphicsResources& graphics = *pane.in.graphics;
+    if (graphics.d2d_factory == nullptr || graphics.dwrite_factory == nullptr) return E_FAIL;
     if (pane.formats.caption == nullptr) {
-        const HRESULT hr = create_plot_formats(*state.graphics.dwrite_factory.Get(), pane.formats);
+        const HRESULT hr = create_plot_formats(*graphics.dwrite_factory.Get(), pane.formats);
         if (FAILED(hr)) return hr;
     }
     const float dpi = static_cast<float>(pane.dpi);
     if (pane.target == nullptr) {
         const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
             D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
-        HRESULT hr = state.graphics.d2d_factory->CreateDCRenderTarget(&properties, &pane.target);
+        HRESULT hr = graphics.d2d_factory->CreateDCRenderTarget(&properties, &pane.target);
         if (SUCCEEDED(hr)) hr = create_plot_brushes(*pane.target.Get(), pane.brushes);
         if (FAILED(hr)) {
             discard_target(pane);
@@ -175,7 +168,7 @@ void paint(HWND hwnd, PlotPane& pane) noexcept {
     if (client.right > 0 && client.bottom > 0 && SUCCEEDED(ensure_target(pane)) &&
         SUCCEEDED(pane.target->BindDC(ps.hdc, &client))) {
         pane.target->BeginDraw();
-        draw_plot(*pane.target.Get(), *pane.state->graphics.d2d_factory.Get(), pane.brushes, pane.formats,
+        draw_plot(*pane.target.Get(), *pane.in.graphics->d2d_factory.Get(), pane.brushes, pane.formats,
                   pane.scene);
         if (pane.target->EndDraw() == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
             discard_target(pane);
@@ -198,11 +191,11 @@ LRESULT CALLBACK plot_pane_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        auto* state = static_cast<MainWindowState*>(create->lpCreateParams);
-        if (state == nullptr || state->settings == nullptr) return FALSE;
+        const auto* in = static_cast<const PlotPaneInputs*>(create->lpCreateParams);
+        if (in == nullptr || in->session == nullptr || in->settings == nullptr || in->graphics == nullptr) return FALSE;
         auto* made = new (std::nothrow) PlotPane;
         if (made == nullptr) return FALSE;
-        made->state = state;
+        made->in = *in;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
         break;
     }
@@ -241,11 +234,11 @@ bool register_class(HINSTANCE instance) noexcept {
 
 }  // namespace
 
-HWND create_plot_pane(HWND parent, int id, MainWindowState& state) noexcept {
+HWND create_plot_pane(HWND parent, int id, const PlotPaneInputs& inputs) noexcept {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     if (!register_class(instance)) return nullptr;
     return CreateWindowExW(0, kPlotPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, &state);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, const_cast<PlotPaneInputs*>(&inputs));
 }
 
 void show_in_plot_pane(HWND hwnd, std::uint32_t number, PlotView view) noexcept {
@@ -285,7 +278,7 @@ HRESULT plot_pane_picture(HWND hwnd, std::string& png) noexcept {
     PlotPane* pane = pane_of(hwnd);
     if (pane == nullptr) return E_HANDLE;
     if (!pane->scene_ready) make_scene(hwnd, *pane);
-    const GraphicsResources& graphics = pane->state->graphics;
+    const GraphicsResources& graphics = *pane->in.graphics;
     if (graphics.d2d_factory == nullptr || graphics.dwrite_factory == nullptr) return E_FAIL;
     return encode_plot_png(*graphics.d2d_factory.Get(), *graphics.dwrite_factory.Get(), pane->scene,
                            static_cast<float>(pane->dpi), png);

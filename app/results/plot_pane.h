@@ -8,16 +8,25 @@
 
 #include <windows.h>
 
+#include "core/pass_session.h"
+#include "core/settings.h"
+#include "render/graphics_resources.h"
 #include "render/plot_views.h"
 
 namespace vantrel {
 
-struct MainWindowState;
+// What a pane reads: the passes, the settings they are shown with and the graphics factories,
+// all of which outlive it.
+struct PlotPaneInputs {
+    const PassSession* session = nullptr;
+    const AppSettings* settings = nullptr;
+    const GraphicsResources* graphics = nullptr;
+};
 
 inline constexpr wchar_t kPlotPaneClass[] = L"VantrelPlotPane";
 
-// A pane of this id, child of `parent`, that reads the passes from `state`; null on failure.
-HWND create_plot_pane(HWND parent, int id, MainWindowState& state) noexcept;
+// A pane of this id, child of `parent`; null on failure.
+HWND create_plot_pane(HWND parent, int id, const PlotPaneInputs& inputs) noexcept;
 
 // Shows `view` of pass `number` (0: none). The pane is drawn again only when the pass, the view,
 // the pass's data or the settings differ from what it shows, or its size changes.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/dialog_logic.h"
-#include "app/main_window_state.h"
+#include "app/performance_counter.h"
 #include "app/results/plot_pane.h"
 #include "core/pass_text.h"
 #include "core/trace_csv.h"
@@ -81,9 +81,8 @@ void show_write_error(HWND dialog, const FileKind& kind, const std::wstring& pat
 
 // The path, or nothing when there is nothing more to do (cancelled, failed and said so, or the
 // window went meanwhile).
-std::optional<std::wstring> ask(HWND dialog, const MainWindowState& state, const FileKind& kind,
-                                const wchar_t* file_name) noexcept {
-    if (!state.com_ready) {
+std::optional<std::wstring> ask(HWND dialog, bool com_ready, const FileKind& kind, const wchar_t* file_name) noexcept {
+    if (!com_ready) {
         show_error(dialog, kind, kCannotOpenSaveDialog);
         return std::nullopt;
     }
@@ -105,51 +104,49 @@ bool results_window_open(HWND dialog) noexcept {
     return IsWindow(dialog) && GetWindowLongPtrW(dialog, DWLP_USER) != 0;
 }
 
-void export_passes(HWND dialog, MainWindowState& state) noexcept {
-    const std::optional<std::wstring> path = ask(dialog, state, kCsv, L"vantrel-passes.csv");
+void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept {
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kCsv, L"vantrel-passes.csv");
     if (!path) return;
-    const AppSettings& settings = state.settings->values;
     write(dialog, kCsv, *path,
-          format_csv(listed_passes(state), settings.reference_dpi, settings.unit, state.devices.labels));
+          format_csv(session.list(), settings.reference_dpi, settings.unit, session.device_labels()));
 }
 
-void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> passes) noexcept {
+void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept {
     if (passes.empty()) return;
     bool any = false;
-    for (const Pass& pass : passes) any = any || !state.passes.trace(pass.number).empty();
+    for (const Pass& pass : passes) any = any || !session.trace(pass.number).empty();
     if (!any) {
         MessageBoxW(dialog, kNoTraceToExport, kTraceCsv.caption, MB_ICONINFORMATION | MB_OK);
         return;
     }
     wchar_t name[64] = L"vantrel-traces.csv";
     if (passes.size() == 1) swprintf(name, std::size(name), L"vantrel-pass-%u-trace.csv", passes[0].number);
-    const std::optional<std::wstring> path = ask(dialog, state, kTraceCsv, name);
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kTraceCsv, name);
     if (!path) return;
     // While the dialog was open passes may have gone, and after a Clear a new pass may carry an
     // old number: only the passes asked about that are still kept, by number and start.
-    sync_pass_list(state);
     std::array<Pass, PassStore::kCapacity> kept{};
     std::size_t count = 0;
     for (const Pass& asked : passes) {
-        for (const Pass& listed : listed_passes(state)) {
+        for (const Pass& listed : session.list()) {
             if (listed.number == asked.number && listed.start_ticks == asked.start_ticks && count < kept.size()) {
                 kept[count++] = listed;
             }
         }
     }
     write(dialog, kTraceCsv, *path,
-          format_trace_csv(std::span<const Pass>(kept.data(), count), state.passes, counter_frequency(),
-                           state.devices.labels));
+          format_trace_csv(std::span<const Pass>(kept.data(), count), session.store(), counter_frequency(),
+                           session.device_labels()));
 }
 
-void save_plot_picture(HWND dialog, MainWindowState& state, HWND pane) noexcept {
+void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept {
     const std::uint32_t number = plot_pane_pass(pane);
     if (number == 0) return;
     static constexpr const wchar_t* kViewNames[kPlotViews] = {L"counts-over-time", L"path", L"intervals"};
     wchar_t name[80] = {};
     swprintf(name, std::size(name), L"vantrel-pass-%u-%ls.png", number,
              kViewNames[static_cast<std::size_t>(plot_pane_view(pane))]);
-    const std::optional<std::wstring> path = ask(dialog, state, kPng, name);
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kPng, name);
     if (!path) return;
     std::string png;
     const HRESULT drawn = plot_pane_picture(pane, png);

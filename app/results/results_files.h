@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
+#include "core/pass_session.h"
 #include "core/passes.h"
+#include "core/settings.h"
 
 namespace vantrel {
-
-struct MainWindowState;
 
 inline constexpr wchar_t kCannotOpenSaveDialog[] = L"Vantrel cannot open the save dialog.";
 inline constexpr wchar_t kNoTraceToExport[] =
@@ -21,8 +21,9 @@ inline constexpr wchar_t kNoTraceToExport[] =
 // destroys the Results window and the record. True while the Results window still stands.
 bool results_window_open(HWND dialog) noexcept;
 
-void export_passes(HWND dialog, MainWindowState& state) noexcept;
-void export_traces(HWND dialog, MainWindowState& state, std::span<const Pass> passes) noexcept;
-void save_plot_picture(HWND dialog, MainWindowState& state, HWND pane) noexcept;
+// `com_ready`: COM is initialised on this thread, so the save dialog can be opened.
+void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept;
+void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept;
+void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept;
 
 }  // namespace vantrel

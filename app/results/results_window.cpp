@@ -13,11 +13,10 @@
 #include <string_view>
 
 #include "app/dialog_logic.h"
-#include "app/dialogs.h"
+#include "app/dialog_window.h"
 #include "app/results/plot_pane.h"
 #include "app/results/results_files.h"
 #include "app/results/results_layout.h"
-#include "app/main_window_state.h"
 #include "app/window_dpi.h"
 #include "core/pass_columns.h"
 #include "core/pass_text.h"
@@ -29,8 +28,13 @@ namespace vantrel {
 
 namespace {
 
-MainWindowState* stored_state(HWND dialog) noexcept {
-    return reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+ResultsWindowRecord* stored_record(HWND dialog) noexcept {
+    return reinterpret_cast<ResultsWindowRecord*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+// Linked to everything it works on, so that every handler may use it.
+bool linked(const ResultsWindowRecord* record) noexcept {
+    return record != nullptr && record->session != nullptr && record->settings != nullptr && record->graphics != nullptr;
 }
 
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
@@ -80,14 +84,14 @@ ScreenRect screen_rect(const RECT& r) noexcept { return ScreenRect{r.left, r.top
 
 // The main window's two cards (its values and the summary line) on the screen; nothing while it
 // has no client area to lay out.
-std::optional<ScreenRect> values_on_screen(const MainWindowState& state) noexcept {
+std::optional<ScreenRect> values_on_screen(const ResultsWindowRecord& record) noexcept {
     RECT client{};
     POINT origin{0, 0};
-    if (!GetClientRect(state.hwnd, &client) || !ClientToScreen(state.hwnd, &origin)) return std::nullopt;
-    const float scale = static_cast<float>(window_dpi(state.hwnd)) / 96.0f;
+    if (!GetClientRect(record.owner, &client) || !ClientToScreen(record.owner, &origin)) return std::nullopt;
+    const float scale = static_cast<float>(window_dpi(record.owner)) / 96.0f;
     const std::optional<PageLayout> page = compute_page_layout(static_cast<float>(client.right) / scale,
                                                                static_cast<float>(client.bottom) / scale,
-                                                               state.key_badge_width);
+                                                               record.owner_key_badge_width);
     if (!page) return std::nullopt;
     const LayoutRect& values = page->header.main_card;
     const LayoutRect& hint = page->header.hint_card;
@@ -99,9 +103,9 @@ std::optional<ScreenRect> values_on_screen(const MainWindowState& state) noexcep
 }
 
 // Where the window last was in this run, else beside the main window, clear of its values.
-void place_results_window(HWND dialog, const MainWindowState& state) noexcept {
-    if (state.results_placed) {
-        WINDOWPLACEMENT placement = state.results_placement;
+void place_results_window(HWND dialog, const ResultsWindowRecord& record) noexcept {
+    if (record.placed) {
+        WINDOWPLACEMENT placement = record.placement;
         placement.length = sizeof placement;
         placement.flags = 0;
         placement.showCmd = SW_HIDE;  // the opener shows it
@@ -112,15 +116,15 @@ void place_results_window(HWND dialog, const MainWindowState& state) noexcept {
     RECT owner{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    const HMONITOR on = MonitorFromWindow(state.hwnd, MONITOR_DEFAULTTONEAREST);
-    if (!GetWindowRect(dialog, &own) || !GetWindowRect(state.hwnd, &owner) || on == nullptr ||
+    const HMONITOR on = MonitorFromWindow(record.owner, MONITOR_DEFAULTTONEAREST);
+    if (!GetWindowRect(dialog, &own) || !GetWindowRect(record.owner, &owner) || on == nullptr ||
         !GetMonitorInfoW(on, &monitor)) {
-        center_on_owner_monitor(dialog, state.hwnd);
+        center_on_owner_monitor(dialog, record.owner);
         return;
     }
     const ScreenRect owner_rect = screen_rect(owner);
     const ScreenPoint at = place_beside_owner(own.right - own.left, own.bottom - own.top, owner_rect,
-                                              values_on_screen(state).value_or(owner_rect),
+                                              values_on_screen(record).value_or(owner_rect),
                                               screen_rect(monitor.rcWork));
     SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -268,7 +272,7 @@ bool contains(std::span<const std::uint32_t> numbers, std::uint32_t number) noex
 
 // The pass the plot shows: the focused one when it is selected, else the first selected, else
 // the newest; 0 for none.
-std::uint32_t shown_pass(HWND dialog, const MainWindowState& state) noexcept {
+std::uint32_t shown_pass(HWND dialog, const ResultsWindowRecord& record) noexcept {
     const HWND list = list_of(dialog);
     int item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
                                              MAKELPARAM(LVNI_FOCUSED | LVNI_SELECTED, 0)));
@@ -279,17 +283,17 @@ std::uint32_t shown_pass(HWND dialog, const MainWindowState& state) noexcept {
     if (item >= 0) {
         if (const std::uint32_t number = pass_at(list, item); number != 0) return number;
     }
-    const std::span<const Pass> passes = listed_passes(state);
+    const std::span<const Pass> passes = record.session->list();
     return passes.empty() ? 0 : passes.front().number;
 }
 
-void update_plot(HWND dialog, MainWindowState& state) noexcept {
-    if (state.results_filling) return;
+void update_plot(HWND dialog, ResultsWindowRecord& record) noexcept {
+    if (record.filling) return;
     const auto tab = static_cast<int>(SendMessageW(GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS), TCM_GETCURSEL, 0, 0));
-    if (tab >= 0 && tab < static_cast<int>(kPlotViews)) state.results_view = static_cast<PlotView>(tab);
-    const std::uint32_t number = shown_pass(dialog, state);
-    show_in_plot_pane(pane_of(dialog), number, state.results_view);
-    const bool any = !listed_passes(state).empty();
+    if (tab >= 0 && tab < static_cast<int>(kPlotViews)) record.view = static_cast<PlotView>(tab);
+    const std::uint32_t number = shown_pass(dialog, record);
+    show_in_plot_pane(pane_of(dialog), number, record.view);
+    const bool any = !record.session->list().empty();
     const bool selected = SendMessageW(list_of(dialog), LVM_GETSELECTEDCOUNT, 0, 0) > 0;
     const struct {
         int id;
@@ -326,9 +330,9 @@ void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept 
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
 }
 
-void fill(HWND dialog, MainWindowState& state) noexcept {
-    sync_pass_list(state);
-    const AppSettings& settings = state.settings->values;
+void fill(HWND dialog, ResultsWindowRecord& record) noexcept {
+    const PassSession& session = *record.session;
+    const AppSettings& settings = *record.settings;
     const HWND list = list_of(dialog);
     std::array<std::uint32_t, PassStore::kCapacity> kept{};
     const std::size_t kept_count = selected_numbers(list, kept);
@@ -336,11 +340,11 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
 
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     // Rows come and go one by one here: the plot follows once, at the end.
-    state.results_filling = true;
+    record.filling = true;
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     int item = 0;
-    for (const Pass& pass : listed_passes(state)) {
-        const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit, state.devices.labels);
+    for (const Pass& pass : session.list()) {
+        const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit, session.device_labels());
         LVITEMW entry{};
         entry.mask = LVIF_TEXT | LVIF_PARAM;
         entry.iItem = item;
@@ -356,25 +360,25 @@ void fill(HWND dialog, MainWindowState& state) noexcept {
         if (contains(selected, pass.number)) set_row_state(list, item, LVIS_SELECTED);
         ++item;
     }
-    state.results_filling = false;
+    record.filling = false;
     fit_columns(list);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 
     const StatisticsText statistics =
-        format_statistics_text(listed_passes(state), settings.reference_dpi, settings.unit, state.include_flagged);
+        format_statistics_text(session.list(), settings.reference_dpi, settings.unit, session.include_flagged());
     SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
-    state.results_revision = state.pass_revision;
-    state.results_settings = settings;
-    update_plot(dialog, state);
+    record.shown_revision = session.revision();
+    record.shown_settings = settings;
+    update_plot(dialog, record);
 }
 
 // The selected passes in list order, or all when none is selected; how many.
-std::size_t chosen_passes(HWND dialog, const MainWindowState& state, std::span<Pass> out) noexcept {
+std::size_t chosen_passes(HWND dialog, const PassSession& session, std::span<Pass> out) noexcept {
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
     const std::size_t selected = selected_numbers(list_of(dialog), numbers);
     std::size_t count = 0;
-    for (const Pass& pass : listed_passes(state)) {
+    for (const Pass& pass : session.list()) {
         if (count == out.size()) break;
         if (selected == 0 || contains(std::span<const std::uint32_t>(numbers.data(), selected), pass.number)) {
             out[count++] = pass;
@@ -407,13 +411,12 @@ bool put_on_clipboard(HWND owner, const std::wstring& text) noexcept {
     return placed;
 }
 
-void copy_passes(HWND dialog, MainWindowState& state) noexcept {
+void copy_passes(HWND dialog, const PassSession& session, const AppSettings& settings) noexcept {
     std::array<Pass, PassStore::kCapacity> chosen{};
-    const std::size_t count = chosen_passes(dialog, state, chosen);
-    const AppSettings& settings = state.settings->values;
+    const std::size_t count = chosen_passes(dialog, session, chosen);
     const std::optional<std::wstring> text =
         format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit,
-                         state.devices.labels, state.include_flagged);
+                         session.device_labels(), session.include_flagged());
     if (text) put_on_clipboard(dialog, *text);
 }
 
@@ -460,50 +463,59 @@ void select_pass(HWND list, std::uint32_t number) noexcept {
     }
 }
 
-void delete_selected(HWND dialog, MainWindowState& state) noexcept {
+// After a change of the passes made here: the list follows, and the owner draws its summary line
+// again.
+void passes_changed(HWND dialog, ResultsWindowRecord& record) noexcept {
+    InvalidateRect(record.owner, nullptr, FALSE);
+    if (results_window_open(dialog)) update_results_window(record);
+}
+
+void delete_selected(HWND dialog, ResultsWindowRecord& record) noexcept {
     const HWND list = list_of(dialog);
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
     const std::size_t count = selected_numbers(list, numbers);
     if (count == 0 || !confirmed(dialog, Removal::delete_selected, count, L"Delete")) return;
     // Asked after the question: a pass recorded meanwhile is at the top of the list by now.
     const std::uint32_t next = pass_after_selection(list);
-    if (state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) return;
-    passes_changed(state);
+    if (record.session->store().remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) return;
+    passes_changed(dialog, record);
     // Delete pressed again goes on down the list, as in a file list.
     if (next != 0 && results_window_open(dialog)) select_pass(list, next);
 }
 
-void clear_passes(HWND dialog, MainWindowState& state) noexcept {
+void clear_passes(HWND dialog, ResultsWindowRecord& record) noexcept {
+    PassStore& store = record.session->store();
     // The numbers asked about: a pass recorded while the question is open is not among them.
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
-    const std::size_t count = state.passes.size();
-    for (std::size_t i = 0; i < count; ++i) numbers[i] = state.passes.newest(i).number;
+    const std::size_t count = store.size();
+    for (std::size_t i = 0; i < count; ++i) numbers[i] = store.newest(i).number;
     if (!confirmed(dialog, Removal::clear_all, count, L"Clear")) return;
-    if (state.passes.size() == count) {
-        state.passes.clear();
+    if (store.size() == count) {
+        store.clear();
     } else {
-        state.passes.remove(std::span<const std::uint32_t>(numbers.data(), count));
+        store.remove(std::span<const std::uint32_t>(numbers.data(), count));
     }
-    passes_changed(state);
+    passes_changed(dialog, record);
 }
 
-void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
+void on_command(HWND dialog, ResultsWindowRecord& record, WORD id) noexcept {
+    PassSession& session = *record.session;
     switch (id) {
-    case IDC_RESULTS_COPY: copy_passes(dialog, state); break;
-    case IDC_RESULTS_EXPORT: export_passes(dialog, state); break;
+    case IDC_RESULTS_COPY: copy_passes(dialog, session, *record.settings); break;
+    case IDC_RESULTS_EXPORT: export_passes(dialog, record.com_ready, session, *record.settings); break;
     case IDC_RESULTS_EXPORT_TRACE: {
         std::array<Pass, PassStore::kCapacity> chosen{};
-        const std::size_t count = chosen_passes(dialog, state, chosen);
-        export_traces(dialog, state, std::span<const Pass>(chosen.data(), count));
+        const std::size_t count = chosen_passes(dialog, session, chosen);
+        export_traces(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
         break;
     }
-    case IDC_RESULTS_SAVE_PICTURE: save_plot_picture(dialog, state, pane_of(dialog)); break;
-    case IDC_RESULTS_DELETE: delete_selected(dialog, state); break;
-    case IDC_RESULTS_CLEAR: clear_passes(dialog, state); break;
+    case IDC_RESULTS_SAVE_PICTURE: save_plot_picture(dialog, record.com_ready, pane_of(dialog)); break;
+    case IDC_RESULTS_DELETE: delete_selected(dialog, record); break;
+    case IDC_RESULTS_CLEAR: clear_passes(dialog, record); break;
     case IDC_RESULTS_INCLUDE_FLAGGED:
         // Every figure and the summary line count the flagged passes or not, until the program ends.
-        state.include_flagged = IsDlgButtonChecked(dialog, IDC_RESULTS_INCLUDE_FLAGGED) == BST_CHECKED;
-        passes_changed(state);
+        session.set_include_flagged(IsDlgButtonChecked(dialog, IDC_RESULTS_INCLUDE_FLAGGED) == BST_CHECKED);
+        passes_changed(dialog, record);
         break;
     default: break;
     }
@@ -511,20 +523,13 @@ void on_command(HWND dialog, MainWindowState& state, WORD id) noexcept {
 
 }  // namespace
 
-void passes_changed(MainWindowState& state) noexcept {
-    ++state.pass_revision;
-    sync_pass_list(state);
-    state.needs_redraw = true;
-    update_results_window(state);
-}
-
 bool results_window_key(HWND dialog, const MSG& msg) noexcept {
     if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != 'A') || GetKeyState(VK_CONTROL) >= 0 ||
         (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd))) {
         return false;
     }
-    MainWindowState* state = stored_state(dialog);
-    if (state == nullptr || state->settings == nullptr) return false;
+    ResultsWindowRecord* record = stored_record(dialog);
+    if (!linked(record)) return false;
     if (msg.wParam == 'A') {
         // Ctrl+A selects every pass from any control, as in any list of files.
         if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return false;
@@ -532,26 +537,26 @@ bool results_window_key(HWND dialog, const MSG& msg) noexcept {
         return true;
     }
     const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
-    const auto shown = static_cast<std::size_t>(state->results_view);
+    const auto shown = static_cast<std::size_t>(record->view);
     const std::size_t step = GetKeyState(VK_SHIFT) < 0 ? kPlotViews - 1 : 1;
     // Setting the selection sends no TCN_SELCHANGE: the plot is told here.
     SendMessageW(tabs, TCM_SETCURSEL, (shown + step) % kPlotViews, 0);
-    update_plot(dialog, *state);
+    update_plot(dialog, *record);
     return true;
 }
 
-void update_results_window(MainWindowState& state) noexcept {
-    const HWND dialog = state.results_window;
-    if (dialog == nullptr || state.settings == nullptr) return;
-    if (state.results_revision == state.pass_revision && state.results_settings == state.settings->values) return;
-    fill(dialog, state);
+void update_results_window(ResultsWindowRecord& record) noexcept {
+    const HWND dialog = record.window;
+    if (dialog == nullptr || !linked(&record)) return;
+    if (record.shown_revision == record.session->revision() && record.shown_settings == *record.settings) return;
+    fill(dialog, record);
 }
 
 INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     switch (message) {
     case WM_INITDIALOG: {
-        auto* state = reinterpret_cast<MainWindowState*>(lparam);
-        if (state == nullptr || state->settings == nullptr) {
+        auto* record = reinterpret_cast<ResultsWindowRecord*>(lparam);
+        if (!linked(record)) {
             DestroyWindow(dialog);
             return TRUE;
         }
@@ -567,27 +572,29 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         set_window_theme(list, L"Explorer");
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        state->results_dpi = window_dpi(list);
-        add_columns(list, state->results_dpi);
-        CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED, state->include_flagged ? BST_CHECKED : BST_UNCHECKED);
+        record->dpi = window_dpi(list);
+        add_columns(list, record->dpi);
+        CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED,
+                       record->session->include_flagged() ? BST_CHECKED : BST_UNCHECKED);
         const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
-        add_plot_tabs(tabs, state->results_view);
+        add_plot_tabs(tabs, record->view);
         // Above the tabs, which clip it out of what they draw.
-        const HWND pane = create_plot_pane(dialog, IDC_RESULTS_PLOT, *state);
+        const HWND pane =
+            create_plot_pane(dialog, IDC_RESULTS_PLOT, PlotPaneInputs{record->session, record->settings, record->graphics});
         if (pane != nullptr) SetWindowPos(pane, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (!state->results_placed) fit_to_work_area(dialog);
+        if (!record->placed) fit_to_work_area(dialog);
         layout_controls(dialog);
         // The handle is needed by fill's callers already while the dialog is being created.
-        state->results_window = dialog;
-        fill(dialog, *state);
-        place_results_window(dialog, *state);
+        record->window = dialog;
+        fill(dialog, *record);
+        place_results_window(dialog, *record);
         return TRUE;
     }
     case WM_DPICHANGED: {
-        MainWindowState* state = stored_state(dialog);
-        if (state != nullptr) {
-            rescale_columns(list_of(dialog), state->results_dpi, LOWORD(wparam));
-            state->results_dpi = LOWORD(wparam);
+        ResultsWindowRecord* record = stored_record(dialog);
+        if (record != nullptr) {
+            rescale_columns(list_of(dialog), record->dpi, LOWORD(wparam));
+            record->dpi = LOWORD(wparam);
         }
         return FALSE;  // the dialog manager moves and scales the window itself
     }
@@ -601,23 +608,23 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-        MainWindowState* state = stored_state(dialog);
-        if (state == nullptr || state->settings == nullptr) return FALSE;
+        ResultsWindowRecord* record = stored_record(dialog);
+        if (!linked(record)) return FALSE;
         if ((header->idFrom == IDC_RESULTS_LIST && header->code == LVN_ITEMCHANGED &&
              (reinterpret_cast<const NMLISTVIEW*>(lparam)->uChanged & LVIF_STATE) != 0) ||
             (header->idFrom == IDC_RESULTS_PLOT_TABS && header->code == TCN_SELCHANGE)) {
-            update_plot(dialog, *state);
+            update_plot(dialog, *record);
             return TRUE;
         }
         if (header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
             reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
-            delete_selected(dialog, *state);
+            delete_selected(dialog, *record);
             return TRUE;
         }
         return FALSE;
     }
     case WM_COMMAND: {
-        MainWindowState* state = stored_state(dialog);
+        ResultsWindowRecord* record = stored_record(dialog);
         if (LOWORD(wparam) == IDCANCEL) {
             DestroyWindow(dialog);
             return TRUE;
@@ -625,8 +632,8 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         // Enter where no button has the focus: the window has no default button, so a stray
         // Enter in the list closes nothing.
         if (LOWORD(wparam) == IDOK) return TRUE;
-        if (state != nullptr && state->settings != nullptr && HIWORD(wparam) == BN_CLICKED) {
-            on_command(dialog, *state, LOWORD(wparam));
+        if (linked(record) && HIWORD(wparam) == BN_CLICKED) {
+            on_command(dialog, *record, LOWORD(wparam));
             return TRUE;
         }
         return FALSE;
@@ -635,19 +642,19 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         DestroyWindow(dialog);
         return TRUE;
     case WM_DESTROY: {
-        MainWindowState* state = stored_state(dialog);
-        if (state != nullptr) {
-            state->results_placement.length = sizeof state->results_placement;
-            state->results_placed = GetWindowPlacement(dialog, &state->results_placement) != FALSE;
+        ResultsWindowRecord* record = stored_record(dialog);
+        if (record != nullptr) {
+            record->placement.length = sizeof record->placement;
+            record->placed = GetWindowPlacement(dialog, &record->placement) != FALSE;
         }
         return FALSE;
     }
     case WM_NCDESTROY: {
-        MainWindowState* state = stored_state(dialog);
+        ResultsWindowRecord* record = stored_record(dialog);
         SetWindowLongPtrW(dialog, DWLP_USER, 0);
-        if (state != nullptr && state->results_window == dialog) {
-            state->results_window = nullptr;
-            state->results_revision = ~std::uint64_t{0};
+        if (record != nullptr && record->window == dialog) {
+            record->window = nullptr;
+            record->shown_revision = ~std::uint64_t{0};
         }
         return FALSE;
     }

@@ -136,8 +136,7 @@ TEST_F(FrameAllocations, summary_of_the_passes_is_measured_once_per_text) {
     pass.mode = MeasureMode::measurement;
     pass.total_x = 4000.0;
     pass.length = 4000.0;
-    state_->passes.add(pass);
-    ++state_->pass_revision;
+    state_->session.store().add(pass);
     ASSERT_TRUE(draw_one_frame(hwnd, *recording_));
     const IDWriteTextLayout* const first = state_->graphics.hint_text.summary.layout.Get();
     ASSERT_NE(first, nullptr);
@@ -149,8 +148,7 @@ TEST_F(FrameAllocations, summary_of_the_passes_is_measured_once_per_text) {
         EXPECT_EQ(state_->graphics.hint_text.summary.layout.Get(), first) << "frame " << frame;
     }
 
-    state_->passes.add(pass);
-    ++state_->pass_revision;
+    state_->session.store().add(pass);
     EXPECT_EQ(allocations_of_one_frame(hwnd, *recording_), 0u);
     EXPECT_NE(state_->graphics.hint_text.summary.layout.Get(), first) << "two passes, a new summary";
     EXPECT_EQ(std::wstring(state_->graphics.hint_text.summary.text, state_->graphics.hint_text.summary.length)

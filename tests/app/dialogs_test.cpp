@@ -98,10 +98,9 @@ protected:
 
     // The Results window on the passes the store holds now.
     HWND open_results() {
-        passes_changed(state_);
         show_or_open_dialog(state_, DialogKind::results);
         pump_pending();
-        return state_.results_window;
+        return state_.results.window;
     }
 
     std::vector<UINT> group_check(const CustomKind& kind) const {
@@ -252,7 +251,7 @@ TEST_F(Dialogs, results_list_follows_settings_changed_while_it_is_open) {
     pass.total_x = 800.0;  // an inch at 800 DPI
     pass.length = 800.0;
     pass.reference_dpi = 800;
-    state_.passes.add(pass);
+    state_.session.store().add(pass);
     const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
@@ -281,15 +280,15 @@ TEST_F(Dialogs, results_columns_follow_a_change_of_monitor_dpi) {
         return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
     };
     const int before[] = {width(0), width(1), width(8)};
-    const UINT dpi = state_.results_dpi;
+    const UINT dpi = state_.results.dpi;
     RECT suggested{};
-    GetWindowRect(state_.results_window, &suggested);
-    SendMessageW(state_.results_window, WM_DPICHANGED, MAKEWPARAM(dpi * 2, dpi * 2),
+    GetWindowRect(state_.results.window, &suggested);
+    SendMessageW(state_.results.window, WM_DPICHANGED, MAKEWPARAM(dpi * 2, dpi * 2),
                  reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(width(0), before[0] * 2);
     EXPECT_EQ(width(1), 300);
     EXPECT_EQ(width(8), before[2] * 2);
-    SendMessageW(state_.results_window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(state_.results.window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(width(1), 150);
 }
 
@@ -341,8 +340,8 @@ void choose_tab(HWND results, int index) {
 // The plot shows the chosen pass (the newest when none is) in the chosen view, and is drawn
 // again only when one of them, or what the pass shows, changes: not for a pass recorded meanwhile.
 TEST_F(Dialogs, results_plot_follows_the_choice_and_is_drawn_only_when_it_changes) {
-    add_traced_pass(state_.passes, 10, 40);
-    add_traced_pass(state_.passes, -5, 32);
+    add_traced_pass(state_.session.store(), 10, 40);
+    add_traced_pass(state_.session.store(), -5, 32);
     const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
@@ -361,8 +360,8 @@ TEST_F(Dialogs, results_plot_follows_the_choice_and_is_drawn_only_when_it_change
     pump_pending();
     EXPECT_FALSE(waiting_to_be_drawn(pane));
 
-    add_traced_pass(state_.passes, 7, 20);
-    passes_changed(state_);
+    add_traced_pass(state_.session.store(), 7, 20);
+    update_results_window(state_.results);  // as the recording step does
     EXPECT_FALSE(waiting_to_be_drawn(pane)) << "pass 1 is still the one chosen";
     EXPECT_EQ(window_text(pane).rfind(L"Counts over time of pass 1: ", 0), 0u);
 
@@ -483,7 +482,7 @@ RECT span_of(HWND parent, std::initializer_list<int> ids) {
 // control left where it was, none missing where it is now. Read from the screen, part by part.
 TEST_F(Dialogs, results_window_is_drawn_whole_right_after_a_resize) {
     ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
-    for (int i = 0; i < 6; ++i) add_traced_pass(state_.passes, 3 + i, 40);
+    for (int i = 0; i < 6; ++i) add_traced_pass(state_.session.store(), 3 + i, 40);
     const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     // In front of any other test's window, so the screen shows this one.
@@ -571,8 +570,8 @@ TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
     for (const int id : needs_a_pass) EXPECT_FALSE(enabled(results, id)) << id;
     EXPECT_TRUE(enabled(results, IDCANCEL));
 
-    for (int i = 0; i < 5; ++i) add_traced_pass(state_.passes, 2 + i, 30);
-    passes_changed(state_);
+    for (int i = 0; i < 5; ++i) add_traced_pass(state_.session.store(), 2 + i, 30);
+    update_results_window(state_.results);  // as the recording step does
     for (const int id : {IDC_RESULTS_COPY, IDC_RESULTS_EXPORT, IDC_RESULTS_EXPORT_TRACE, IDC_RESULTS_CLEAR,
                          IDC_RESULTS_SAVE_PICTURE}) {
         EXPECT_TRUE(enabled(results, id)) << id;
@@ -596,8 +595,8 @@ TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
     EXPECT_EQ(selected_pass(list), 2u) << "the last row went: the one above it";
 
     SetFocus(GetDlgItem(results, IDC_RESULTS_CLEAR));
-    state_.passes.clear();
-    passes_changed(state_);
+    state_.session.store().clear();
+    update_results_window(state_.results);  // as the recording step does
     for (const int id : needs_a_pass) EXPECT_FALSE(enabled(results, id)) << id;
     EXPECT_EQ(GetFocus(), list);
 }
@@ -614,18 +613,18 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     flagged.judgement.flags = kAllPassFlags & ~kFlagTooFewReports;
     flagged.devices = 0b11;
     flagged.keys_lost = true;
-    state_.passes.add(flagged);
+    state_.session.store().add(flagged);
     Pass back;
     back.total_x = -9999.0;
     back.length = 9999.0;
     back.report_count = 500;
     back.judgement.judged = true;
     back.judgement.travelled = 2 * 99999.0;
-    state_.passes.add(back);
+    state_.session.store().add(back);
     Pass plain;
     plain.total_x = 123456.0;
     plain.length = 123456.0;
-    state_.passes.add(plain);
+    state_.session.store().add(plain);
     const HWND results = open_results();
     ASSERT_NE(results, nullptr);
     const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
@@ -655,9 +654,9 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
 // takes wrapped at the pane's width, above the unit of the upright axis.
 TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
-    add_traced_pass(state_.passes, 2047, 40);
+    add_traced_pass(state_.session.store(), 2047, 40);
     // No trace says every reason at once: the verdict is set by hand on the stored pass.
-    Pass& pass = const_cast<Pass&>(state_.passes.newest(0));
+    Pass& pass = const_cast<Pass&>(state_.session.store().newest(0));
     pass.judgement.judged = true;
     pass.judgement.flags = kAllPassFlags & ~kFlagTooFewReports;
     pass.devices = 0b11;
@@ -704,14 +703,14 @@ TEST_F(Dialogs, results_statistics_fit_their_box_at_the_least_size) {
         p.judgement.has_mean_speed = true;
         p.judgement.mean_speed = 10000.0 * (1 + i % 5);
         if (i % 9 == 0) p.judgement.flags = kFlagSpike;
-        state_.passes.add(p);
+        state_.session.store().add(p);
     }
     for (int i = 0; i < 4; ++i) {
         Pass p;
         p.total_x = -123456.0 * (i + 1);
         p.total_y = 98765.0 * (i + 2);
         p.length = std::hypot(p.total_x, p.total_y);
-        state_.passes.add(p);
+        state_.session.store().add(p);
     }
     settings_.values.reference_dpi = 12345;
     const HWND results = open_results();

@@ -67,20 +67,16 @@ TEST(MainWindowState, the_summary_line_explains_a_recording_of_absolute_input_al
     pass.total_x = 800.0;
     pass.length = 800.0;
     pass.devices = 0b1;
-    state->passes.add(pass);
-    ++state->pass_revision;
+    state->session.store().add(pass);
 
-    refresh_pass_summary(*state);
-    const std::wstring passes_summary(state->summary.view());
+    const std::wstring passes_summary(summary_line(*state));
     EXPECT_EQ(passes_summary.rfind(L"1 pass", 0), 0u) << std::string(passes_summary.begin(), passes_summary.end());
 
     recording->absolute_seen = true;  // a stopped recording that saw only absolute input
-    refresh_pass_summary(*state);
-    EXPECT_EQ(state->summary.view(), absolute_input_summary().view());
+    EXPECT_EQ(summary_line(*state), absolute_input_summary().view());
 
     recording->absolute_seen = false;
-    refresh_pass_summary(*state);
-    EXPECT_EQ(std::wstring(state->summary.view()), passes_summary);
+    EXPECT_EQ(std::wstring(summary_line(*state)), passes_summary);
 }
 
 TEST(MainWindowState, destroys_the_menu_it_still_owns) {

@@ -712,7 +712,7 @@ TEST_F(MessageLoop, a_whole_recording_found_in_one_step_keeps_only_what_came_bet
     KillTimer(hwnd, FRAME_TIMER_ID);
     pump_pending();
     MainWindowState* state = state_of(hwnd);
-    ASSERT_TRUE(state->passes.empty());
+    ASSERT_TRUE(state->session.store().empty());
     // As the stream holds it after a UI thread held up for the whole recording.
     test_support::push_motion(g_loop_input.stream, -500, 7, 100);
     test_support::push_press(g_loop_input.stream, 0x70, 0x3B, 1000);
@@ -731,8 +731,8 @@ TEST_F(MessageLoop, a_whole_recording_found_in_one_step_keeps_only_what_came_bet
     EXPECT_EQ(g_loop_recording.total_x, 40.0);
     EXPECT_EQ(g_loop_recording.total_y, 5.0);
     EXPECT_EQ(g_sounds, (std::vector<std::uint32_t>{kStartSound, kStopSound}));
-    ASSERT_EQ(state->passes.size(), 1u);
-    const Pass& pass = state->passes.newest(0);
+    ASSERT_EQ(state->session.store().size(), 1u);
+    const Pass& pass = state->session.store().newest(0);
     EXPECT_EQ(pass.total_x, 40.0);
     EXPECT_EQ(pass.total_y, 5.0);
     EXPECT_EQ(pass.report_count, 2u);

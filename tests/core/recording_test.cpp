@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace vantrel {
@@ -644,6 +646,141 @@ TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_stream_is_still_
 // Constant initialisation is what lets the listener start before main; this fails to compile
 // if the state ever needs a dynamic initialiser.
 constinit RecordingState g_constant_initialised{};
+
+void expect_same_pass(const Pass& live, const Pass& made, const char* name) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(made.mode, live.mode);
+    EXPECT_EQ(made.total_x, live.total_x);
+    EXPECT_EQ(made.total_y, live.total_y);
+    EXPECT_EQ(made.length, live.length);
+    EXPECT_EQ(made.direction_degrees, live.direction_degrees);
+    EXPECT_EQ(made.duration_seconds, live.duration_seconds);
+    EXPECT_EQ(made.start_ticks, live.start_ticks);
+    EXPECT_EQ(made.report_count, live.report_count);
+    ASSERT_EQ(made.rate.has_value(), live.rate.has_value());
+    if (live.rate) {
+        EXPECT_EQ(made.rate->hertz, live.rate->hertz);
+        EXPECT_EQ(made.rate->uncertainty_percent, live.rate->uncertainty_percent);
+        EXPECT_EQ(made.rate->nearest_common_hertz, live.rate->nearest_common_hertz);
+    }
+    EXPECT_EQ(made.calibration_distance_cm, live.calibration_distance_cm);
+    EXPECT_EQ(made.reference_dpi, live.reference_dpi);
+    EXPECT_EQ(made.trace, live.trace);
+    EXPECT_EQ(made.trace_samples, live.trace_samples);
+    EXPECT_EQ(made.devices, live.devices);
+    EXPECT_EQ(made.absolute_ignored, live.absolute_ignored);
+    EXPECT_EQ(made.background, live.background);
+    EXPECT_EQ(made.keys_lost, live.keys_lost);
+    ASSERT_EQ(made.intervals.has_value(), live.intervals.has_value());
+    if (live.intervals) {
+        EXPECT_EQ(made.intervals->median_ms, live.intervals->median_ms);
+        EXPECT_EQ(made.intervals->p99_ms, live.intervals->p99_ms);
+        EXPECT_EQ(made.intervals->within_25_percent, live.intervals->within_25_percent);
+        EXPECT_EQ(made.intervals->reports, live.intervals->reports);
+    }
+    const PassJudgement& a = live.judgement;
+    const PassJudgement& b = made.judgement;
+    EXPECT_EQ(b.judged, a.judged);
+    EXPECT_EQ(b.has_line, a.has_line);
+    EXPECT_EQ(b.has_mean_speed, a.has_mean_speed);
+    EXPECT_EQ(b.has_peak_speed, a.has_peak_speed);
+    EXPECT_EQ(b.largest_distance, a.largest_distance);
+    EXPECT_EQ(b.path_ratio, a.path_ratio);
+    EXPECT_EQ(b.mean_speed, a.mean_speed);
+    EXPECT_EQ(b.peak_speed, a.peak_speed);
+    EXPECT_EQ(b.travelled, a.travelled);
+    EXPECT_EQ(b.flags, a.flags);
+    EXPECT_EQ(b.pause_at, a.pause_at);
+    EXPECT_EQ(b.spike_at, a.spike_at);
+    EXPECT_EQ(b.saturated_from, a.saturated_from);
+    EXPECT_EQ(b.saturated_to, a.saturated_to);
+    EXPECT_EQ(pass_flags(made), pass_flags(live));
+}
+
+// A reader that has a pass's kept samples and the facts of its recording makes the very pass the
+// live step made, through the one function that makes passes.
+TEST_F(PassCaptureStep, the_pass_made_from_kept_samples_and_facts_is_the_one_the_recording_left) {
+    struct Read {
+        std::int64_t dx, dy;
+        std::uint32_t records;
+        int count;
+    };
+    struct Case {
+        const char* name;
+        std::size_t budget;  // samples the store keeps
+        std::vector<Read> reads;
+        TraceKeep keep;
+    };
+    const Case cases[] = {
+        {"whole trace", 1024, {{10, -3, 2, 40}}, TraceKeep::kept},
+        {"cut trace", 8, {{10, -3, 2, 30}}, TraceKeep::cut},
+        {"out and back", 1024, {{12, 0, 2, 20}, {-12, 0, 2, 20}}, TraceKeep::kept},
+        {"too few reports", 1024, {{5, 1, 1, 3}, {0, 0, 0, 1}}, TraceKeep::kept},
+        {"a pause and a spike", 1024, {{4, 0, 1, 30}, {400, 0, 1, 1}, {4, 0, 1, 30}}, TraceKeep::kept},
+    };
+    for (const Case& c : cases) {
+        state = std::make_unique<RecordingState>();
+        store = std::make_unique<PassStore>(c.budget);
+        std::vector<TraceSample> recorded;
+        const std::int64_t start = 7 * kMillisecond;
+        press_at(start);
+        step_in();
+        std::int64_t t = start;
+        for (const Read& read : c.reads) {
+            for (int i = 0; i < read.count; ++i) {
+                // A gap of 120 ms before the last tenth: a pause for the reads that come at 1 ms.
+                t += (read.count > 20 && i == read.count - 3) ? 120 * kMillisecond : kMillisecond;
+                sample_at(t, read.dx, read.dy, read.records);
+                recorded.push_back(TraceSample{t, read.dx, read.dy, read.records, 0, 0, 0, 0});
+            }
+            step_in();
+        }
+        const std::int64_t stop = t + 2 * kMillisecond;
+        press_at(stop);
+        step_in();
+        ASSERT_EQ(store->size(), 1u) << c.name;
+        const Pass live = store->newest(0);
+        ASSERT_EQ(live.trace, c.keep) << c.name;
+        const std::span<const TraceSample> kept = store->trace(live.number);
+
+        RecordingFacts facts;
+        facts.mode = MeasureMode::calibration;
+        facts.calibration_distance_cm = 20;
+        facts.start_ticks = start;
+        facts.stop_ticks = stop;
+        facts.ticks_per_second = kTicksPerSecond;
+        facts.devices = 0b1;
+        // Only what a cut trace lost is handed over; otherwise the kept samples add up to it.
+        if (c.keep == TraceKeep::cut) facts.whole = add_up(recorded);
+        const std::optional<Pass> made = make_pass(kept, facts);
+        ASSERT_TRUE(made) << c.name;
+        const auto reread = std::make_unique<PassStore>(1024);
+        reread->open_trace();
+        for (const TraceSample& sample : kept) reread->append_trace(sample);
+        reread->add(*made, kTicksPerSecond);
+        expect_same_pass(live, reread->newest(0), c.name);
+    }
+}
+
+TEST(MakePass, samples_that_never_moved_make_no_pass_and_facts_of_a_cut_trace_win_over_its_samples) {
+    RecordingFacts facts;
+    facts.ticks_per_second = 1000;
+    facts.stop_ticks = 500;
+    const TraceSample still[] = {{1, 0, 0, 1, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0, 0}};
+    EXPECT_FALSE(make_pass(still, facts)) << "counts without reports, reports without counts";
+    const TraceSample moved[] = {{1, 3, 4, 1, 3, 4, 0, 0}};
+    const std::optional<Pass> from_samples = make_pass(moved, facts);
+    ASSERT_TRUE(from_samples);
+    EXPECT_EQ(from_samples->length, 5.0);
+    EXPECT_EQ(from_samples->report_count, 1u);
+    facts.whole = RecordingTotals{30.0, 40.0, BatchStamps{}, true};
+    facts.whole->batches.add_batch(1, 25);
+    const std::optional<Pass> cut = make_pass(moved, facts);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->length, 50.0);
+    EXPECT_EQ(cut->report_count, 25u);
+    EXPECT_EQ(cut->trace, TraceKeep::cut);
+}
 
 TEST(ProcessRecordingState, is_one_zeroed_instance) {
     EXPECT_FALSE(g_constant_initialised.recording);
