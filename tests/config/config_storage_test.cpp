@@ -18,6 +18,8 @@
 namespace vantrel {
 namespace {
 
+using test_support::names_in;
+
 constexpr std::string_view kDefaultText =
     "reference_dpi = 800\r\n"
     "unit = cm\r\n"
@@ -43,55 +45,19 @@ void write_bytes(const std::wstring& path, std::string_view bytes) {
 // Read independently of read_config_file, without its size limit.
 std::string read_bytes(const std::wstring& path) { return test_support::read_file(path).value_or("<cannot open>"); }
 
-std::vector<std::string> names_in(const std::wstring& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found{};
-    const test_support::UniqueFind search(FindFirstFileW(join_path(folder, L"*").c_str(), &found));
-    if (!search) {
-        return names;
-    }
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(narrow(name));
-        }
-    } while (FindNextFileW(search.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void remove_tree(const std::wstring& path) {
-    if (!is_folder(path)) {
-        DeleteFileW(path.c_str());
-        return;
-    }
-    for (const std::string& name : names_in(path)) {
-        remove_tree(join_path(path, std::wstring(name.begin(), name.end())));
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 std::wstring temporary_name() {
     return L"config.ini." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
 }
 
-// A fresh folder of the test's own under the temporary folder, removed afterwards.
+// A fresh folder of the test's own, removed afterwards.
 class ConfigStorage : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH + 1] = {};
-        ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
-        static int counter = 0;
-        root_ = join_path(temp, L"vantrel-config-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(++counter));
-        remove_tree(root_);
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
-    }
-    void TearDown() override { remove_tree(root_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-    std::wstring path(std::wstring_view name) const { return join_path(root_, name); }
+    std::wstring path(std::wstring_view name) const { return folder_.path(name); }
 
-    std::wstring root_;
+    test_support::TestFolder folder_{L"vantrel-config-test-"};
+    const std::wstring& root_ = folder_.root();
 };
 
 TEST_F(ConfigStorage, first_save_creates_the_folders_and_the_default_file_only) {

@@ -16,7 +16,6 @@ namespace {
 
 std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-std::wstring in_folder(const std::wstring& folder, std::wstring_view name) { return folder + L"\\" + std::wstring(name); }
 
 void write_bytes(const std::wstring& path, std::string_view bytes) {
     ASSERT_TRUE(test_support::write_file(path, bytes)) << narrow(path);
@@ -25,46 +24,14 @@ void write_bytes(const std::wstring& path, std::string_view bytes) {
 // Read independently of read_whole_file, without a limit.
 std::string read_bytes(const std::wstring& path) { return test_support::read_file(path).value_or("<cannot open>"); }
 
-std::vector<std::string> names_in(const std::wstring& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found{};
-    const test_support::UniqueFind search(FindFirstFileW(in_folder(folder, L"*").c_str(), &found));
-    if (!search) {
-        return names;
-    }
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(narrow(name));
-        }
-    } while (FindNextFileW(search.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A fresh folder of the test's own under the temporary folder, removed with what it holds (files
-// and empty folders) afterwards.
+// A fresh folder of the test's own, removed with what it holds afterwards.
 class WholeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH + 1] = {};
-        ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
-        static int counter = 0;
-        root_ = std::wstring(temp) + L"vantrel-whole-file-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++counter);
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
-    }
-    void TearDown() override {
-        for (const std::string& name : names_in(root_)) {
-            const std::wstring entry = path(std::wstring(name.begin(), name.end()));
-            if (!DeleteFileW(entry.c_str())) RemoveDirectoryW(entry.c_str());
-        }
-        RemoveDirectoryW(root_.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-    std::wstring path(std::wstring_view name) const { return in_folder(root_, name); }
+    std::wstring path(std::wstring_view name) const { return folder_.path(name); }
 
-    std::wstring root_;
+    test_support::TestFolder folder_{L"vantrel-whole-file-test-"};
 };
 
 // Bytes that differ from their neighbours, so a piece read twice or skipped shows.
@@ -146,7 +113,7 @@ TEST_F(WholeFile, failed_write_or_flush_deletes_the_temporary_file_and_keeps_the
     for (const Case& c : cases) {
         EXPECT_FALSE(replace_file(final_path, "new content", c.calls)) << c.what;
         EXPECT_EQ(read_bytes(final_path), "old content") << c.what;
-        EXPECT_EQ(names_in(root_), std::vector<std::string>{"config.ini"}) << c.what;
+        EXPECT_EQ(test_support::names_in(folder_.root()), std::vector<std::string>{"config.ini"}) << c.what;
     }
 }
 
