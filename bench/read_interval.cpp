@@ -30,13 +30,14 @@ std::int64_t now() noexcept {
     return counter.QuadPart;
 }
 
-bool stamped_reader(std::span<std::byte, vantrel::raw_input::kBatchBufferSize> buffer) noexcept {
+vantrel::BatchRead stamped_reader(std::span<std::byte, vantrel::raw_input::kBatchBufferSize> buffer,
+                                  bool stamped_on_arrival) noexcept {
     const std::size_t i = g_count.load(std::memory_order_relaxed);
     if (i < kMaxStamps) {
         g_stamps[i] = now();
         g_count.store(i + 1, std::memory_order_release);
     }
-    return vantrel::read_raw_input(buffer);
+    return vantrel::read_raw_input(buffer, stamped_on_arrival);
 }
 
 bool recording() noexcept { return g_recording.load(std::memory_order_relaxed); }

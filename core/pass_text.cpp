@@ -27,7 +27,7 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-constexpr std::size_t kColumns = 31;
+constexpr std::size_t kColumns = 32;
 using Row = std::array<Field, kColumns>;
 
 std::array<std::string, kColumns> header_row(OutputUnit unit) {
@@ -39,7 +39,7 @@ std::array<std::string, kColumns> header_row(OutputUnit unit) {
             "Median interval (ms)", "99th percentile interval (ms)", "Intervals within 25 % (%)", "Background",
             "Largest distance from line (counts)", "Largest distance from line (" + label + ")", "Path ratio",
             "Mean speed (m/s)", "Peak speed (m/s)", "Verdict", "Return X (counts)", "Return Y (counts)",
-            "Return (%)"};
+            "Return (%)", "Reports timed singly (%)"};
 }
 
 constexpr std::size_t kDeviceColumn = 17;
@@ -77,7 +77,10 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
     row[15] = number_field(pass.total_x, 0);
     row[16] = number_field(pass.total_y, 0);
     // The Device column is text of any kind; the table writer fills it in.
-    if (pass.intervals) {
+    if (read_in_batches(pass)) {
+        // Figures of the reads, not of the mouse: not given.
+        for (const std::size_t column : {18, 19, 20}) row[column] = word_field(std::string_view("batched"));
+    } else if (pass.intervals) {
         row[18] = number_field(pass.intervals->median_ms, 3);
         row[19] = number_field(pass.intervals->p99_ms, 3);
         row[20] = number_field(pass.intervals->within_25_percent, 1);
@@ -97,6 +100,7 @@ Row pass_row(const Pass& pass, std::int32_t current_reference_dpi, OutputUnit un
         row[29] = number_field(pass.total_y, 0);
         row[30] = number_field(back->percent, 1);
     }
+    if (pass.report_count != 0) row[31] = number_field(timed_singly_percent(pass), 1);
     return row;
 }
 

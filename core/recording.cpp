@@ -38,6 +38,7 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.start_ticks = ticks;
     state.devices = 0;
     state.moved = false;
+    state.reports_timed_singly = 0;
     state.absolute_seen = false;
     state.background = !capture.foreground;
     state.keys_lost = state.keys_lost_pending;
@@ -56,6 +57,7 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
         return;
     }
     pass->devices = state.devices;
+    pass->reports_timed_singly = state.reports_timed_singly;
     pass->absolute_ignored = state.absolute_seen;
     pass->background = state.background;
     pass->keys_lost = state.keys_lost;
@@ -77,11 +79,10 @@ void count_sample(RecordingState& state, const InputEntry& sample, const PassCap
     }
     if ((sample.flags & kSampleAbsolute) != 0) state.absolute_seen = true;
     if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
+    if ((sample.flags & kSampleTimedSingly) != 0) state.reports_timed_singly += sample.records;
     if (moved && sample.records != 0) state.moved = true;
     if (capture.store != nullptr) {
-        capture.store->append_trace(TraceSample{sample.ticks, sample.dx, sample.dy, sample.records,
-                                                sample.largest_dx, sample.largest_dy, sample.flags,
-                                                sample.device});
+        trace_samples_of(sample, [&](const TraceSample& piece) noexcept { capture.store->append_trace(piece); });
     }
 }
 

@@ -631,6 +631,102 @@ TEST_F(PassCaptureStep, the_interval_figures_come_from_the_kept_trace) {
     EXPECT_EQ(store->newest(0).intervals->reports, 99u);
 }
 
+// Each pass counts its reports timed singly: samples of one report that the listener marked,
+// never a sample of several, nor one the stream folded while the UI thread was away.
+TEST_F(PassCaptureStep, a_pass_counts_its_reports_timed_singly_and_never_a_folded_one) {
+    const auto push = [&](std::uint32_t records, std::uint8_t flags) {
+        InputEntry e;
+        e.ticks = ++now;
+        e.dx = 1;
+        e.records = records;
+        e.flags = flags;
+        input->stream.push_sample(e);
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t singly;   // samples of one report timed singly
+        std::uint32_t batched;  // samples of three reports
+        std::uint64_t reports;
+        std::uint64_t timed_singly;
+    };
+    const Case cases[] = {
+        {"single reports", 30, 0, 30, 30},
+        {"batches", 0, 10, 30, 0},
+        {"both", 27, 1, 30, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press_at(++now);
+        for (std::uint32_t i = 0; i < c.singly; ++i) push(1, kSampleTimedSingly);
+        for (std::uint32_t i = 0; i < c.batched; ++i) push(3, 0);
+        press_at(++now);
+        step_in();
+        EXPECT_EQ(store->newest(0).report_count, c.reports);
+        EXPECT_EQ(store->newest(0).reports_timed_singly, c.timed_singly);
+    }
+
+    // Every sample marked, but the ring full while the UI thread was away: what had to wait was
+    // folded into one sample and counts for none.
+    press_at(++now);
+    step_in();
+    for (std::uint64_t i = 0; i < InputStream::kCapacity + 5; ++i) push(1, kSampleTimedSingly);
+    step_in();
+    input->stream.flush();
+    press_at(++now);
+    step_in();
+    const Pass& stalled = store->newest(0);
+    EXPECT_EQ(stalled.report_count, InputStream::kCapacity + 5);
+    EXPECT_EQ(stalled.reports_timed_singly, InputStream::kCapacity) << "the five behind the full ring folded";
+}
+
+// One report's counts always fit a trace sample; a fold whose sum does not becomes samples of
+// its time holding every count, one report each but the last.
+TEST(TraceSamples, a_sample_beyond_32_bits_is_kept_whole_as_several_of_its_time) {
+    constexpr std::int64_t kMax = 2147483647;
+    constexpr std::int64_t kMin = -2147483647 - 1;
+    struct Case {
+        const char* what;
+        std::int64_t dx, dy;
+        std::uint32_t records;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"fits", -5, 7, 3, 1},
+        {"at the edges", kMax, kMin, 2, 1},
+        {"one past on x", kMax + 1, 0, 2, 2},
+        {"both past, three reports", 3 * kMax, 3 * kMin, 3, 3},
+        {"no records (absolute only)", 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputEntry e;
+        e.ticks = 42;
+        e.dx = c.dx;
+        e.dy = c.dy;
+        e.records = c.records;
+        e.largest_dx = 9;
+        e.flags = kSampleFolded;
+        e.device = 2;
+        std::vector<TraceSample> pieces;
+        trace_samples_of(e, [&](const TraceSample& t) noexcept { pieces.push_back(t); });
+        ASSERT_EQ(pieces.size(), c.pieces);
+        std::int64_t dx = 0, dy = 0;
+        std::uint32_t records = 0;
+        for (const TraceSample& t : pieces) {
+            dx += t.dx;
+            dy += t.dy;
+            records += t.records;
+            EXPECT_EQ(t.ticks, 42);
+            EXPECT_EQ(t.largest_dx, 9u);
+            EXPECT_EQ(t.flags, kSampleFolded);
+            EXPECT_EQ(t.device, 2);
+        }
+        EXPECT_EQ(dx, c.dx);
+        EXPECT_EQ(dy, c.dy);
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_stream_is_still_drained) {
     press_at(1);
     sample_at(2, 2, 2, 5);
