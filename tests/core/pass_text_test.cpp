@@ -337,9 +337,9 @@ TEST(PassText, a_pass_that_came_back_to_its_start_shows_dashes_where_a_line_is_n
     EXPECT_EQ(text_of(row.verdict), L"Clean");
     const std::optional<std::string> csv = format_csv(std::vector<Pass>{p}, 800, OutputUnit::cm);
     ASSERT_TRUE(csv);
-    // Direction, calibrated DPI and deviation empty; the return at the end.
+    // Direction, calibrated DPI and deviation empty; the return before the share timed singly.
     EXPECT_NE(csv->find("9,Calibration,0.000,0.000,0.000,,2.000,501,254,,,"), std::string::npos) << *csv;
-    EXPECT_NE(csv->find(",Clean,0,0,0.0\r\n"), std::string::npos) << *csv;
+    EXPECT_NE(csv->find(",Clean,0,0,0.0,0.0\r\n"), std::string::npos) << *csv;
     EXPECT_EQ(text_of(format_pass_row(four_passes()[0], 800, OutputUnit::cm).return_error), L"");
 }
 
