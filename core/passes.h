@@ -172,6 +172,12 @@ private:
     static constexpr std::size_t kScratchBytes =
         sizeof(WeightedInterval) > sizeof(JudgeScratch) ? sizeof(WeightedInterval) : sizeof(JudgeScratch);
     std::unique_ptr<std::byte[]> scratch_;
+
+public:
+    // The default budget: 60 s of an 8000 Hz mouse timed singly, in at most 24 MiB with scratch.
+    static constexpr std::size_t kBytesPerSample = sizeof(TraceSample) + kScratchBytes;
+    static_assert(TraceStore::kDefaultCapacity >= 480'000);
+    static_assert(TraceStore::kDefaultCapacity * kBytesPerSample <= 24u * 1024 * 1024);
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.
