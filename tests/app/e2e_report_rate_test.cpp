@@ -133,13 +133,15 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
         ASSERT_TRUE(rate.has_value()) << narrow(rate_text);
         const double median_ms = std::wcstod(copy_field(header, copy_row, L"Median interval (ms)").c_str(), nullptr);
 
-        std::printf("%4d Hz paced: program %s, median %s ms, p99 %s ms, within 25 %% %s %%; listener %.1f Hz, "
+        std::printf("%4d Hz paced: program %s, median %s ms, p99 %s ms, within 25 %% %s %%, timed singly %s %%; "
+                    "listener %.1f Hz, "
                     "median %.3f ms, p99 %.3f ms, within 25 %% %.1f %%, %llu reports in %zu reads; generator late "
                     "at most %s ms\n",
                     r.run.hertz, narrow(rate_text).c_str(),
                     narrow(copy_field(header, copy_row, L"Median interval (ms)")).c_str(),
                     narrow(copy_field(header, copy_row, L"99th percentile interval (ms)")).c_str(),
-                    narrow(copy_field(header, copy_row, L"Intervals within 25 % (%)")).c_str(), heard->hertz,
+                    narrow(copy_field(header, copy_row, L"Intervals within 25 % (%)")).c_str(),
+                    narrow(copy_field(header, copy_row, L"Reports timed singly (%)")).c_str(), heard->hertz,
                     heard->median_ms, heard->p99_ms, heard->within_25_percent,
                     static_cast<unsigned long long>(heard->reports), r.heard.reads.size(),
                     generator_value(r.generator_report, "late_max_ms").c_str());
