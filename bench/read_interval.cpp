@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "input/input_reader.h"
-#include "input/process_input.h"
+#include "input/process_wide_handoff.h"
 #include "input/raw_input_listener.h"
 
 namespace {
