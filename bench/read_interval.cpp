@@ -44,7 +44,14 @@ vantrel::BatchRead stamped_reader(std::span<std::byte, vantrel::raw_input::kBatc
     return vantrel::read_raw_input(buffer, stamped_on_arrival);
 }
 
-bool recording() noexcept { return g_recording.load(std::memory_order_relaxed); }
+bool recording() noexcept {
+    const bool on = g_recording.load(std::memory_order_relaxed);
+    // The reader hands on movement only while it sees a recording: tell it so as the UI thread
+    // would, having applied every key (none were pushed here).
+    vantrel::process_wide_input_handoff().applied_keys.store(on ? 1u : 0u, std::memory_order_release);
+    vantrel::reader_sees_recording();
+    return on;
+}
 
 HANDLE no_timer() noexcept { return nullptr; }
 
@@ -140,6 +147,7 @@ void paced_phase(const char* name, bool recording, bool raw_input_wakes, DWORD s
     std::printf("ready %s\n", name);
     std::fflush(stdout);
     const double cpu_before = cpu_ms();
+    const std::size_t reads_before = g_count.load(std::memory_order_acquire);
     const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
     while (GetTickCount64() < end) {
         drain();
@@ -147,7 +155,8 @@ void paced_phase(const char* name, bool recording, bool raw_input_wakes, DWORD s
     }
     const double cpu = cpu_ms() - cpu_before;
     drain();
-    std::printf("%-26s cpu %7.1f ms  samples %6llu  records %6llu  timed singly %5.1f %%\n", name, cpu,
+    const std::size_t reads = g_count.load(std::memory_order_acquire) - reads_before;
+    std::printf("%-26s cpu %7.1f ms  reads %6zu  samples %6llu  records %6llu  timed singly %5.1f %%\n", name, cpu, reads,
                 static_cast<unsigned long long>(samples), static_cast<unsigned long long>(records),
                 records != 0 ? 100.0 * static_cast<double>(singly) / static_cast<double>(records) : 0.0);
     std::fflush(stdout);

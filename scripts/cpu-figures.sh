@@ -207,10 +207,16 @@ if [ "$paced_seconds" -gt 0 ]; then
     echo "Paced phases, $paced_seconds s each (listener loop alone; load $(cut -d' ' -f1-3 /proc/loadavg)):"
     for rate in 125 500 1000; do
         count=$(( rate * paced_seconds ))
-        coproc READER { wine "$win/bench/read_interval.exe" --paced "$paced_seconds" </dev/null 2>/dev/null | tr -d '\r'; }
-        reader_pid=$READER_PID
+        # Through a FIFO: a coproc's descriptors are gone as soon as it ends, even unread.
+        fifo="$build_root/cpu/paced.fifo"
+        rm -f "$fifo"
+        mkfifo "$fifo"
+        wine "$win/bench/read_interval.exe" --paced "$paced_seconds" </dev/null 2>"$build_root/cpu/paced.log" |
+            tr -d '\r' >"$fifo" &
+        reader_pid=$!
         started_pids+=("$reader_pid")
-        while IFS= read -r line <&"${READER[0]}"; do
+        exec {reader_out}<"$fifo"
+        while IFS= read -r line <&"$reader_out"; do
             case "$line" in
             ready*)
                 xdotool mousemove 800 500
@@ -218,6 +224,8 @@ if [ "$paced_seconds" -gt 0 ]; then
             *) printf '%5d Hz paced  %s\n' "$rate" "$line" ;;
             esac
         done
+        exec {reader_out}<&-
         wait "$reader_pid" 2>/dev/null || true
+        rm -f "$fifo"
     done
 fi
