@@ -50,13 +50,15 @@ public:
     DWORD handle_count() const noexcept { return fast_ && timer_ ? 1 : 0; }
     const HANDLE* handles() const noexcept { return handle_count() != 0 ? &timer_handle_ : nullptr; }
     // The next wait's wake mask: kRecordingWakeMask while fast, except for one turn after a wake
-    // that input caused found nothing at all (see after_turn); kIdleWakeMask otherwise.
+    // that input caused found nothing at all, not even a stray WM_INPUT (see after_turn);
+    // kIdleWakeMask otherwise.
     DWORD wake_mask() const noexcept { return fast_ && !timer_turn_ ? kRecordingWakeMask : kIdleWakeMask; }
 
     // After each turn: whether input ended the wait (its result was WAIT_OBJECT_0 plus the
-    // handle count) and the turn found neither a record nor a message. With MWMO_INPUTAVAILABLE
-    // such a wait returns at once for as long as the queue holds a WM_INPUT, read or not; should
-    // one ever stay behind, the next turn waits for the timer instead of spinning a core.
+    // handle count) and the turn found neither a record, nor a message, nor a stray WM_INPUT to
+    // take off. With MWMO_INPUTAVAILABLE a wait returns at once for as long as the queue holds
+    // input, read or not; should something unknown stay behind, the next turn waits for the
+    // timer instead of spinning a core.
     void after_turn(bool woke_on_input_for_nothing) noexcept { timer_turn_ = woke_on_input_for_nothing; }
 
 private:
