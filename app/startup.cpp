@@ -288,6 +288,15 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
     }
     if (auto* state = live_state(window)) {
         state->com_ready = com.ready();
+        // The passes of the last run come back before the first frame shows the summary line.
+        state->keeper.reset(new (std::nothrow) SessionKeeper());
+        if (state->keeper) {
+            const std::optional<std::wstring> path = session_file_path();
+            std::optional<std::wstring> message =
+                path ? state->keeper->start(*path, state->session)
+                     : std::optional<std::wstring>(L"Session file could not be opened: passes kept in memory only.");
+            if (message) state->notice = std::move(*message);
+        }
     }
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 

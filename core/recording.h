@@ -54,6 +54,8 @@ struct PassCapture {
     std::int64_t ticks_per_second = 0;  // of the performance counter
     std::int32_t reference_dpi = 0;     // in force at this step
     bool foreground = true;             // the program's window is in front at this step
+    // The clock on the wall, asked once at a stop; none without it.
+    std::optional<WallTime> (*wall_clock)() noexcept = nullptr;
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);

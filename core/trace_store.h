@@ -47,7 +47,7 @@ enum class TraceKeep : std::uint8_t {
 class TraceStore {
 public:
     static constexpr std::size_t kDefaultCapacity = 262144;  // samples, 40 bytes each: 10 MiB
-    static constexpr std::size_t kMaxTraces = 100;
+    static constexpr std::size_t kMaxTraces = 1000;
 
     // Allocates room for `capacity` samples once; with no memory for it every trace is empty.
     explicit TraceStore(std::size_t capacity = kDefaultCapacity) noexcept;
