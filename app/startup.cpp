@@ -23,6 +23,7 @@
 #include "app/system_sound.h"
 #include "config/config_format.h"
 #include "config/config_storage.h"
+#include "core/unique_handle.h"
 #include "input/process_wide_handoff.h"
 #include "render/graphics_resources.h"
 #include "resources/resource.h"
@@ -270,7 +271,36 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
     }
 }
 
+namespace {
+
+// Held for the life of the process: the first copy's mark.
+BOOL close_mutex(HANDLE mutex) noexcept { return CloseHandle(mutex); }
+using UniqueMutex = UniqueHandle<HANDLE, 0, close_mutex>;
+
+// One copy per user session: one writer of the session file, one listener for the recording key.
+constexpr wchar_t kSingleInstanceName[] = L"Local\\Vantrel.Running";
+
+// Brings the running copy's main window to the front; waits a little for one that is still
+// starting.
+void bring_running_copy_forward() noexcept {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (const HWND running = FindWindowW(kMainWindowClassName, nullptr)) {
+            if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+            SetForegroundWindow(running);
+            return;
+        }
+        Sleep(100);
+    }
+}
+
+}  // namespace
+
 int run_application(HINSTANCE instance, int show_command) noexcept {
+    const UniqueMutex single(CreateMutexW(nullptr, FALSE, kSingleInstanceName));
+    if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+        bring_running_copy_forward();
+        return 0;
+    }
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;

@@ -269,9 +269,7 @@ std::optional<double> parse_double(std::string_view text) noexcept {
     double value = 0.0;
     if (text.empty() || text.front() == '+') return std::nullopt;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
@@ -588,7 +586,7 @@ std::optional<Failure> Reader::pass_line(std::string_view line) {
         if (!ok) return damaged(what);
         if (b.last_stamp < b.first_stamp || b.largest_gap < 0) return damaged("the time runs backwards in the batch stamps");
         if (b.first_reports > b.reports || b.batches > b.reports) return damaged("the report counts disagree");
-        if (std::fabs(whole.total_x) > 0x1p63 || std::fabs(whole.total_y) > 0x1p63) {
+        if (!(std::fabs(whole.total_x) <= 0x1p63) || !(std::fabs(whole.total_y) <= 0x1p63)) {
             return damaged("a total is beyond what the program adds up");
         }
         whole.moved = true;
