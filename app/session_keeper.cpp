@@ -103,10 +103,7 @@ std::optional<std::wstring> SessionKeeper::start(const std::wstring& path, PassS
             }
         }
         job->next_number = session.store().next_number();
-        known_.clear();
-        for (std::size_t i = session.store().size(); i-- > 0;) known_.push_back(session.store().newest(i).number);
-        seen_revision_ = session.store().revision();
-        seen_next_ = session.store().next_number();
+        follower_.reset(session.store());
         mirror_.reset(new PassSession());
         thread_ = std::thread([this] { run(); });
         started_ = true;
@@ -119,43 +116,26 @@ std::optional<std::wstring> SessionKeeper::start(const std::wstring& path, PassS
 }
 
 void SessionKeeper::follow(const PassSession& session) noexcept {
-    if (!started_) return;
-    const PassStore& store = session.store();
-    if (store.revision() == seen_revision_) return;
-    seen_revision_ = store.revision();
+    if (!started_ || !follower_.changed(session.store())) return;
     try {
-        // Removed: every number handed over that the store no longer has (deleted, cleared or
-        // gone for a newer pass).
-        std::vector<std::uint32_t> live;
-        live.reserve(store.size());
-        for (std::size_t i = store.size(); i-- > 0;) live.push_back(store.newest(i).number);
-        std::vector<std::uint32_t> removed;
-        for (const std::uint32_t n : known_) {
-            if (!std::binary_search(live.begin(), live.end(), n)) removed.push_back(n);
-        }
-        const std::uint32_t last_known = known_.empty() ? 0 : known_.back();
-        if (!removed.empty()) {
+        StoreFollower::Changes changes = follower_.follow(session.store());
+        if (!changes.removed.empty()) {
             auto job = std::make_unique<Job>();
-            const bool all = removed.size() == known_.size() && (live.empty() || live.front() > last_known);
-            job->kind = all ? Job::Kind::clear : Job::Kind::remove;
-            job->numbers = std::move(removed);
-            job->next_number = store.next_number();
+            job->kind = changes.cleared ? Job::Kind::clear : Job::Kind::remove;
+            job->numbers = std::move(changes.removed);
+            job->next_number = session.store().next_number();
             push(std::move(job));
         }
-        for (const std::uint32_t n : live) {
-            if (n <= last_known) continue;
+        for (const std::uint32_t n : changes.added) {
             const Pass* pass = session.find(n);
             if (pass == nullptr) continue;
             auto job = std::make_unique<Job>();
-            job->kind = Job::Kind::add;
             job->pass = *pass;
             const std::span<const TraceSample> trace = session.trace(n);
             job->samples.assign(trace.begin(), trace.end());
             job->labels = std::make_unique<DeviceLabels>(session.device_labels());
             push(std::move(job));
         }
-        known_ = std::move(live);
-        seen_next_ = store.next_number();
     } catch (...) {
         fail_once(kWriteFailed);
     }
@@ -204,12 +184,28 @@ void SessionKeeper::apply(Job& job) {
     PassStore& store = mirror_->store();
     std::string text;
     switch (job.kind) {
-    case Job::Kind::begin:
+    case Job::Kind::begin: {
         mirror_->add_read(job.contents, PassSession::Numbers::keep);
         store.set_next_number(job.next_number);
+        file_bytes_ = file_.size();
+        compacted_bytes_ = file_bytes_;
+        if (file_bytes_ == 0) {
+            writer_.begin(text, job.next_number);
+            break;
+        }
         // Nothing may follow a torn end: without the file written whole, nothing is appended.
-        if (!compact()) file_.close();
+        if (job.contents.torn_tail || job.contents.records > job.contents.passes.size()) {
+            if (!compact()) file_.close();
+            return;
+        }
+        // Appends go on after what the file has, its devices where it lists them.
+        std::vector<std::uint8_t> slots;
+        for (const SessionDevice& d : job.contents.devices) {
+            slots.push_back(restored_device(mirror_->devices(), d.label, d.interface_name));
+        }
+        writer_.adopt(slots);
         return;
+    }
     case Job::Kind::add:
         mirror_->devices().labels = *job.labels;
         store.set_next_number(job.pass.number);

@@ -55,9 +55,7 @@ private:
 
     std::wstring path_;
     bool started_ = false;
-    std::vector<std::uint32_t> known_;  // UI thread: the numbers handed over, oldest first
-    std::uint64_t seen_revision_ = ~std::uint64_t{0};
-    std::uint32_t seen_next_ = 0;
+    StoreFollower follower_;  // UI thread: what was handed over
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,6 +1,7 @@
 // The session file. Pure; any thread.
 #include "core/session_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -231,6 +232,14 @@ void SessionWriter::append_pass(std::string& out, const Pass& pass, std::span<co
         put_uint(out, index[s.device < kDeviceSlots ? s.device : kOtherDevices]);
         out.push_back('\n');
     }
+}
+
+void SessionWriter::adopt(std::span<const std::uint8_t> slots) noexcept {
+    *this = SessionWriter{};
+    for (std::size_t i = 0; i < slots.size() && i < kSessionMaxDevices; ++i) {
+        if (slots[i] < kDeviceSlots && file_index_[slots[i]] == 0) file_index_[slots[i]] = static_cast<std::uint8_t>(i + 1);
+    }
+    listed_ = static_cast<std::uint8_t>(slots.size() < kSessionMaxDevices ? slots.size() : kSessionMaxDevices);
 }
 
 void SessionWriter::append_delete(std::string& out, std::span<const std::uint32_t> numbers) {
@@ -844,6 +853,30 @@ std::string write_session(const PassStore& store, const DeviceLabels& labels) {
     SessionWriter writer;
     write_session(out, writer, store, labels);
     return out;
+}
+
+void StoreFollower::reset(const PassStore& store) {
+    known_.clear();
+    for (std::size_t i = store.size(); i-- > 0;) known_.push_back(store.newest(i).number);
+    seen_revision_ = store.revision();
+}
+
+StoreFollower::Changes StoreFollower::follow(const PassStore& store) {
+    Changes changes;
+    seen_revision_ = store.revision();
+    std::vector<std::uint32_t> live;
+    live.reserve(store.size());
+    for (std::size_t i = store.size(); i-- > 0;) live.push_back(store.newest(i).number);
+    for (const std::uint32_t n : known_) {
+        if (!std::binary_search(live.begin(), live.end(), n)) changes.removed.push_back(n);
+    }
+    const std::uint32_t last_known = known_.empty() ? 0 : known_.back();
+    for (const std::uint32_t n : live) {
+        if (n > last_known) changes.added.push_back(n);
+    }
+    changes.cleared = !known_.empty() && changes.removed.size() == known_.size();
+    known_ = std::move(live);
+    return changes;
 }
 
 std::wstring aside_file_name(std::wstring_view file_name, const WallTime& now) {

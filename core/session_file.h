@@ -33,6 +33,8 @@ public:
     void append_pass(std::string& out, const Pass& pass, std::span<const TraceSample> samples,
                      const DeviceLabels& labels);
     static void append_delete(std::string& out, std::span<const std::uint32_t> numbers);
+    // Goes on appending to a file read back: its device i is the labels' index slots[i].
+    void adopt(std::span<const std::uint8_t> slots) noexcept;
     static void append_clear(std::string& out, std::uint32_t next_number);
 
 private:
@@ -89,6 +91,25 @@ SessionRead read_session(std::string_view text);
 // then goes on appending to it.
 void write_session(std::string& out, SessionWriter& writer, const PassStore& store, const DeviceLabels& labels);
 std::string write_session(const PassStore& store, const DeviceLabels& labels);
+
+// What changed in a store since it was last looked at, for whatever copies its passes elsewhere:
+// the numbers gone (deleted, cleared, or pushed out by a newer pass) and the numbers new.
+class StoreFollower {
+public:
+    struct Changes {
+        std::vector<std::uint32_t> removed;  // oldest first
+        std::vector<std::uint32_t> added;    // oldest first
+        bool cleared = false;                // every pass known before is gone
+    };
+    // Takes what the store holds now as known.
+    void reset(const PassStore& store);
+    bool changed(const PassStore& store) const noexcept { return store.revision() != seen_revision_; }
+    Changes follow(const PassStore& store);
+
+private:
+    std::vector<std::uint32_t> known_;  // oldest first, so ascending
+    std::uint64_t seen_revision_ = ~std::uint64_t{0};
+};
 
 // The session file's own extension, and its name beside config.ini.
 inline constexpr std::wstring_view kSessionExtension = L".vtsession";

@@ -77,7 +77,6 @@ DWORD HeldFile::append(std::string_view bytes) noexcept {
         }
         done += written;
     }
-    if (!FlushFileBuffers(file_)) return last_error_or(ERROR_WRITE_FAULT);
     return ERROR_SUCCESS;
 }
 

@@ -30,8 +30,9 @@ public:
 
     // The whole file from its start, when it holds at most max_bytes.
     FileContent read_all(std::size_t max_bytes) noexcept;
-    // Writes the bytes at the end and flushes them to the disk; the file's size before the call
-    // on failure is not restored (the reader drops a torn last record).
+    // Writes the bytes at the end, where they outlive the process at once; the system writes
+    // them to the disk in its own time (a flush would stall every other program under Wine, whose
+    // server does it). A failure leaves what was written (the reader drops a torn last record).
     DWORD append(std::string_view bytes) noexcept;
     std::uint64_t size() const noexcept;
 

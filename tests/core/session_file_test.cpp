@@ -251,6 +251,37 @@ TEST(SessionFile, delete_clear_and_next_reach_the_file_and_numbers_never_go_back
     EXPECT_EQ(session->store().next_number(), 5u);
 }
 
+TEST(SessionFile, a_file_read_back_is_appended_to_with_its_own_device_list) {
+    const auto original = session_with_passes(3);
+    std::string text = write_session(original->store(), original->device_labels());
+    const SessionRead first = read_session(text);
+    ASSERT_EQ(first.error.fault, SessionFault::none);
+    // The next run: the passes read back, then one more of the second device appended.
+    const auto session = std::make_unique<PassSession>(kBudget);
+    session->add_read(first.contents, PassSession::Numbers::keep);
+    std::vector<std::uint8_t> slots;
+    for (const SessionDevice& d : first.contents.devices) {
+        slots.push_back(restored_device(session->devices(), d.label, d.interface_name));
+    }
+    SessionWriter writer;
+    writer.adopt(slots);
+    Recording more;
+    more.facts.start_ticks = 90'000'000;
+    // The second device of the file, as this run knows it: a restored index.
+    more.device = slots[1];
+    more.other_device = slots[1];
+    more.facts.devices = std::uint64_t{1} << slots[1];
+    record(session->store(), more);
+    const Pass& added = session->store().newest(0);
+    writer.append_pass(text, added, session->trace(added.number), session->device_labels());
+    EXPECT_EQ(text.find("device\t2"), std::string::npos) << "no device listed twice";
+    const SessionRead second = read_session(text);
+    ASSERT_EQ(second.error.fault, SessionFault::none) << second.error.what;
+    ASSERT_EQ(second.contents.passes.size(), 4u);
+    EXPECT_EQ(second.contents.passes[3].pass.devices, 0b10u);
+    EXPECT_EQ(second.contents.passes[3].pass.number, 4u);
+}
+
 TEST(SessionFile, an_opened_file_is_numbered_after_the_passes_there_and_only_its_newest_that_fit_come) {
     const auto original = session_with_passes();
     const SessionRead read = read_session(write_session(original->store(), original->device_labels()));
@@ -399,6 +430,59 @@ TEST(SessionFile, a_file_set_aside_keeps_its_extension_and_gains_the_local_time)
     EXPECT_EQ(aside_file_name(L"session.vtsession", WallTime{1'797'000'000'000, 60}),
               L"session 2026-12-11 15-40-00.unreadable.vtsession");
     EXPECT_EQ(aside_file_name(L"session", WallTime{0, 0}), L"session 1970-01-01 00-00-00.unreadable");
+}
+
+TEST(StoreFollower, each_look_gives_the_numbers_gone_and_the_numbers_new_since_the_last) {
+    PassStore store(0);
+    Pass pass;
+    pass.mode = MeasureMode::measurement;
+    StoreFollower follower;
+    follower.reset(store);
+    EXPECT_FALSE(follower.changed(store));
+    struct Step {
+        const char* name;
+        void (*change)(PassStore&, const Pass&);
+        std::vector<std::uint32_t> removed;
+        std::vector<std::uint32_t> added;
+        bool cleared;
+    };
+    const Step steps[] = {
+        {"three added", [](PassStore& s, const Pass& p) { for (int i = 0; i < 3; ++i) s.add(p); }, {}, {1, 2, 3}, false},
+        {"the middle one deleted, one added",
+         [](PassStore& s, const Pass& p) {
+             const std::uint32_t gone[] = {2};
+             s.remove(gone);
+             s.add(p);
+         },
+         {2}, {4}, false},
+        {"cleared, then one added",
+         [](PassStore& s, const Pass& p) {
+             s.clear();
+             s.add(p);
+         },
+         {1, 3, 4}, {5}, true},
+        // The one pass known before is gone: as a clear would have it.
+        {"the store full: the oldest pushed out",
+         [](PassStore& s, const Pass& p) {
+             for (std::size_t i = 0; i < PassStore::kCapacity; ++i) s.add(p);
+         },
+         {5}, {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(store, pass);
+        ASSERT_TRUE(follower.changed(store));
+        const StoreFollower::Changes changes = follower.follow(store);
+        EXPECT_EQ(changes.removed, step.removed);
+        if (std::string(step.name).find("full") == std::string::npos) {
+            EXPECT_EQ(changes.added, step.added);
+        } else {
+            EXPECT_EQ(changes.added.size(), PassStore::kCapacity);
+            EXPECT_EQ(changes.added.front(), 6u);
+        }
+        EXPECT_EQ(changes.cleared, step.cleared);
+        EXPECT_FALSE(follower.changed(store));
+    }
 }
 
 TEST(WallTime, the_stop_reads_as_local_time_and_in_iso_8601_with_its_offset) {
