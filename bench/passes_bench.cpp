@@ -69,8 +69,8 @@ std::vector<TraceSample> ten_thousand_samples() {
     for (std::size_t i = 0; i < trace.size(); ++i) {
         t += (i % 2 == 0 ? 9'000 : 11'000);
         trace[i].ticks = t;
-        trace[i].dx = 12 + static_cast<std::int64_t>(i % 3);
-        trace[i].dy = static_cast<std::int64_t>(i % 5) - 2;
+        trace[i].dx = 12 + static_cast<std::int32_t>(i % 3);
+        trace[i].dy = static_cast<std::int32_t>(i % 5) - 2;
         trace[i].records = 1;
         trace[i].largest_dx = static_cast<std::uint32_t>(trace[i].dx);
         trace[i].largest_dy = 2;

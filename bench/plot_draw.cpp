@@ -50,11 +50,11 @@ std::vector<TraceSample> swipe() {
         random = random * 1664525u + 1013904223u;
         ticks += kTicksPerSecond / 2000 + static_cast<std::int64_t>(random >> 8) * (kTicksPerSecond / 1000) / (1 << 24);
         s.ticks = ticks;
-        s.dx = 3 + static_cast<std::int64_t>(i % 7 == 0);
-        s.dy = static_cast<std::int64_t>(std::lround(2.0 * std::sin(static_cast<double>(i) / 150.0)));
+        s.dx = 3 + static_cast<std::int32_t>(i % 7 == 0);
+        s.dy = static_cast<std::int32_t>(std::lround(2.0 * std::sin(static_cast<double>(i) / 150.0)));
         s.records = 1;
-        s.largest_dx = static_cast<std::uint32_t>(std::llabs(s.dx));
-        s.largest_dy = static_cast<std::uint32_t>(std::llabs(s.dy));
+        s.largest_dx = static_cast<std::uint32_t>(std::abs(s.dx));
+        s.largest_dy = static_cast<std::uint32_t>(std::abs(s.dy));
     }
     return trace;
 }

@@ -5,6 +5,8 @@
 //   fallback    recording where no such timer is had: the clock raised to 1 ms instead.
 // Prints the median, 99th percentile and largest interval of each phase, in milliseconds.
 // Usage: read_interval.exe [seconds per phase] (default 10).
+// With --paced SECONDS instead: the CPU time of the listener while paced motion comes, idle, while
+// recording with the timer only (the pacing before raw input woke it) and while recording as now.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "input/input_reader.h"
+#include "input/process_wide_handoff.h"
 #include "input/raw_input_listener.h"
 
 namespace {
@@ -30,13 +34,14 @@ std::int64_t now() noexcept {
     return counter.QuadPart;
 }
 
-bool stamped_reader(std::span<std::byte, vantrel::raw_input::kBatchBufferSize> buffer) noexcept {
+vantrel::BatchRead stamped_reader(std::span<std::byte, vantrel::raw_input::kBatchBufferSize> buffer,
+                                  bool stamped_on_arrival) noexcept {
     const std::size_t i = g_count.load(std::memory_order_relaxed);
     if (i < kMaxStamps) {
         g_stamps[i] = now();
         g_count.store(i + 1, std::memory_order_release);
     }
-    return vantrel::read_raw_input(buffer);
+    return vantrel::read_raw_input(buffer, stamped_on_arrival);
 }
 
 bool recording() noexcept { return g_recording.load(std::memory_order_relaxed); }
@@ -96,7 +101,70 @@ void run_phases(const vantrel::PacerCalls* pacer, const char* idle_name, const c
 
 }  // namespace
 
+double cpu_ms() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// One phase of paced motion (sent by the caller from the host once "ready" is printed): the
+// process's CPU time, the reads with records, the records and those timed singly, as the
+// stream hands them to the UI thread (drained here every millisecond or so).
+void paced_phase(const char* name, bool recording, bool raw_input_wakes, DWORD seconds) {
+    vantrel::RawInputListenerConfig config = vantrel::kInputListener;
+    config.read_batch = stamped_reader;
+    config.recording = ::recording;
+    config.raw_input_wakes = raw_input_wakes;
+    vantrel::RawInputListener listener(config);
+    if (!listener.start()) {
+        std::printf("the listener did not start\n");
+        std::exit(1);
+    }
+    g_recording = recording;
+    vantrel::InputStream& stream = vantrel::process_wide_input_handoff().stream;
+    std::uint64_t samples = 0, records = 0, singly = 0;
+    const auto drain = [&] {
+        stream.drain([&](const vantrel::InputEntry& e) noexcept {
+            if (e.kind != vantrel::InputKind::sample || e.records == 0) return;
+            ++samples;
+            records += e.records;
+            if ((e.flags & vantrel::kSampleTimedSingly) != 0) singly += e.records;
+        });
+    };
+    Sleep(300);
+    drain();
+    samples = records = singly = 0;
+    std::printf("ready %s\n", name);
+    std::fflush(stdout);
+    const double cpu_before = cpu_ms();
+    const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
+    while (GetTickCount64() < end) {
+        drain();
+        Sleep(1);
+    }
+    const double cpu = cpu_ms() - cpu_before;
+    drain();
+    std::printf("%-26s cpu %7.1f ms  samples %6llu  records %6llu  timed singly %5.1f %%\n", name, cpu,
+                static_cast<unsigned long long>(samples), static_cast<unsigned long long>(records),
+                records != 0 ? 100.0 * static_cast<double>(singly) / static_cast<double>(records) : 0.0);
+    std::fflush(stdout);
+    g_recording = false;
+    listener.stop();
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--paced") == 0) {
+        // read_interval.exe --paced SECONDS: three phases, each announced with "ready <name>".
+        const long paced = std::strtol(argv[2], nullptr, 10);
+        const DWORD phase = paced > 0 && paced <= 600 ? static_cast<DWORD>(paced) : 4;
+        paced_phase("idle", false, true, phase);
+        paced_phase("recording, timer only", true, false, phase);
+        paced_phase("recording, raw input wakes", true, true, phase);
+        return 0;
+    }
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
     const DWORD phase = seconds > 0 && seconds <= 600 ? static_cast<DWORD>(seconds) : 10;
     run_phases(nullptr, "idle", "recording", phase);

@@ -9,6 +9,7 @@
 
 #include "core/pass_session.h"
 #include "core/session_file.h"
+#include "handoff/input_stream.h"
 
 namespace vantrel {
 namespace {
@@ -21,7 +22,7 @@ void add_recording(PassStore& store, std::size_t count, std::int64_t start) {
     std::int64_t ticks = start;
     for (std::size_t i = 0; i < count; ++i) {
         ticks += kTicksPerSecond / 1000;
-        samples.push_back(TraceSample{ticks, 12 + static_cast<std::int64_t>(i % 3), -2, 1, 13, 2, 0, 0});
+        samples.push_back(TraceSample{ticks, 12 + static_cast<std::int32_t>(i % 3), -2, 1, 13, 2, kSampleTimedSingly, 0});
     }
     RecordingFacts facts;
     facts.mode = MeasureMode::calibration;

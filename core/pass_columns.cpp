@@ -33,6 +33,11 @@ FileCell cell(const FixedText<Capacity>& text) noexcept {
 bool has_line(const Pass& p) noexcept { return !no_net_distance(p); }
 bool gives_dpi(const Pass& p) noexcept { return p.mode == MeasureMode::calibration && has_line(p); }
 
+FileCell interval_cell(const Pass& p, double value, int decimals) noexcept {
+    if (read_in_batches(p)) return cell(word_field(std::string_view("batched")));
+    return p.intervals ? cell(number_field(value, decimals)) : FileCell{};
+}
+
 FileCell distance(const Pass& p, double counts, const ColumnSettings& s) noexcept {
     return cell(number_field(pass_distance(p, counts, s.reference_dpi, s.unit), 3));
 }
@@ -78,15 +83,14 @@ constexpr FileColumn kFileColumns[] = {
     {"X (counts)", false, [](const Pass& p, S) noexcept { return cell(number_field(p.total_x, 0)); }},
     {"Y (counts)", false, [](const Pass& p, S) noexcept { return cell(number_field(p.total_y, 0)); }},
     {"Device", false, [](const Pass& p, S s) noexcept { return cell(device_cell(p, s.devices)); }},
+    // Figures of the reads, not of the mouse, are not given for a pass read in batches.
     {"Median interval (ms)", false,
-     [](const Pass& p, S) noexcept {
-         return p.intervals ? cell(number_field(p.intervals->median_ms, 3)) : FileCell{};
-     }},
+     [](const Pass& p, S) noexcept { return interval_cell(p, p.intervals ? p.intervals->median_ms : 0.0, 3); }},
     {"99th percentile interval (ms)", false,
-     [](const Pass& p, S) noexcept { return p.intervals ? cell(number_field(p.intervals->p99_ms, 3)) : FileCell{}; }},
+     [](const Pass& p, S) noexcept { return interval_cell(p, p.intervals ? p.intervals->p99_ms : 0.0, 3); }},
     {"Intervals within 25 % (%)", false,
      [](const Pass& p, S) noexcept {
-         return p.intervals ? cell(number_field(p.intervals->within_25_percent, 1)) : FileCell{};
+         return interval_cell(p, p.intervals ? p.intervals->within_25_percent : 0.0, 1);
      }},
     {"Background", false,
      [](const Pass& p, S) noexcept { return cell(word_field(std::string_view(p.background ? "yes" : "no"))); }},
@@ -123,6 +127,10 @@ constexpr FileColumn kFileColumns[] = {
      [](const Pass& p, S) noexcept {
          const std::optional<ReturnError> back = return_error(p);
          return back ? cell(number_field(back->percent, 1)) : FileCell{};
+     }},
+    {"Reports timed singly (%)", false,
+     [](const Pass& p, S) noexcept {
+         return p.report_count != 0 ? cell(number_field(timed_singly_percent(p), 1)) : FileCell{};
      }},
     {"Stopped", false,
      [](const Pass& p, S) noexcept { return p.stopped ? cell(iso8601_text(*p.stopped)) : FileCell{}; }},

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <type_traits>
 
 #include "core/measurement_math.h"
+#include "handoff/input_stream.h"
 
 namespace vantrel {
 
@@ -81,6 +83,7 @@ RecordingTotals add_up(std::span<const TraceSample> samples) noexcept {
         totals.total_x += static_cast<double>(sample.dx);
         totals.total_y += static_cast<double>(sample.dy);
         if (sample.records != 0) totals.batches.add_batch(sample.ticks, sample.records);
+        if ((sample.flags & kSampleTimedSingly) != 0) totals.reports_timed_singly += sample.records;
         if (moves(sample)) totals.moved = true;
     }
     return totals;
@@ -93,6 +96,7 @@ std::optional<Pass> make_pass(std::span<const TraceSample> samples, const Record
                   totals.batches, facts.ticks_per_second, facts.calibration_distance_cm, facts.reference_dpi);
     if (!pass) return std::nullopt;
     pass->devices = facts.devices;
+    pass->reports_timed_singly = totals.reports_timed_singly;
     pass->absolute_ignored = facts.absolute_ignored;
     pass->background = facts.background;
     pass->keys_lost = facts.keys_lost;
@@ -123,6 +127,21 @@ bool is_horizontal(double direction) noexcept {
 
 bool is_vertical(double direction) noexcept {
     return std::fabs(std::fabs(direction) - 90.0) <= kAxisToleranceDegrees;
+}
+
+double timed_singly_percent(const Pass& pass) noexcept {
+    if (pass.report_count == 0) return 0.0;
+    return 100.0 * static_cast<double>(pass.reports_timed_singly) / static_cast<double>(pass.report_count);
+}
+
+bool read_in_batches(const Pass& pass) noexcept {
+    // In integers: 90 % of an odd count is no exact binary fraction.
+    return pass.reports_timed_singly * 100 < kTimedSinglyPercentNeeded * pass.report_count;
+}
+
+std::optional<IntervalFigures> mouse_intervals(const Pass& pass) noexcept {
+    if (read_in_batches(pass)) return std::nullopt;
+    return pass.intervals;
 }
 
 bool mixed_devices(const Pass& pass) noexcept { return std::popcount(pass.devices) > 1; }
@@ -177,10 +196,25 @@ std::optional<ReturnError> return_error(const Pass& pass) noexcept {
     return r;
 }
 
+namespace {
+
+// The shared scratch as `count` objects of T, their lifetimes begun afresh (trivial types: no
+// code runs in an optimised build).
+template <class T>
+std::span<T> scratch_as(std::byte* room, std::size_t count) noexcept {
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    if (room == nullptr) return {};
+    T* first = ::new (static_cast<void*>(room)) T;
+    for (std::size_t i = 1; i < count; ++i) ::new (static_cast<void*>(room + i * sizeof(T))) T;
+    return std::span<T>(first, count);
+}
+
+}  // namespace
+
 PassStore::PassStore(std::size_t trace_capacity) noexcept
     : traces_(trace_capacity),
-      scratch_(traces_.capacity() != 0 ? new (std::nothrow) WeightedInterval[traces_.capacity()] : nullptr),
-      judge_scratch_(traces_.capacity() != 0 ? new (std::nothrow) JudgeScratch[traces_.capacity()] : nullptr) {}
+      scratch_(traces_.capacity() != 0 ? new (std::nothrow) std::byte[traces_.capacity() * kScratchBytes] : nullptr) {}
 
 Pass* PassStore::find(std::uint32_t number) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
@@ -223,10 +257,11 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         stored.trace = traces_.close(number, [this](std::uint32_t dropped) noexcept { trace_dropped(dropped); });
         // A trace read back whole into this store may have been cut where it was recorded.
         if (pass.trace == TraceKeep::cut) stored.trace = TraceKeep::cut;
-        const std::span<WeightedInterval> scratch(scratch_.get(), scratch_ != nullptr ? traces_.capacity() : 0);
-        stored.intervals = interval_figures(traces_.trace(number), ticks_per_second, scratch);
-        const std::span<JudgeScratch> judge_scratch(judge_scratch_.get(), judge_scratch_ != nullptr ? traces_.capacity() : 0);
-        stored.judgement = judge_trace(traces_.trace(number), ticks_per_second, judge_scratch);
+        const std::span<const TraceSample> trace = traces_.trace(number);
+        stored.intervals = interval_figures(
+            trace, ticks_per_second, scratch_as<WeightedInterval>(scratch_.get(), trace.size()));
+        stored.judgement =
+            judge_trace(trace, ticks_per_second, scratch_as<JudgeScratch>(scratch_.get(), trace.size()));
         // Only the whole path tells how far the mouse went.
         if (stored.trace == TraceKeep::cut) stored.judgement.travelled = 0.0;
         if (stored.report_count < kMinRateReports) {

@@ -33,6 +33,7 @@ struct Pass {
     std::optional<WallTime> stopped;  // the clock on the wall at the stop
     std::uint64_t report_count = 0;
     BatchStamps batches;  // the rate's inputs, which a cut or dropped trace cannot give again
+    std::uint64_t reports_timed_singly = 0;  // the only report of their read, read as it came
     std::optional<ReportRate> rate;
     std::int32_t calibration_distance_cm = 0;  // in force at the stop
     std::int32_t reference_dpi = 0;            // in force at the stop; 0 when not known
@@ -79,6 +80,17 @@ struct ReturnError {
 inline constexpr double kReturnShare = 0.10;
 std::optional<ReturnError> return_error(const Pass& pass) noexcept;
 
+// A pass's intervals are the mouse's only when each report was read on its own, as it came: at
+// least this share of its reports timed singly. Below it the figures would be of the reads.
+inline constexpr std::uint64_t kTimedSinglyPercentNeeded = 90;
+// Per cent of the pass's reports timed singly; 0 for a pass without reports.
+double timed_singly_percent(const Pass& pass) noexcept;
+// Fewer than kTimedSinglyPercentNeeded per cent of its reports timed singly.
+bool read_in_batches(const Pass& pass) noexcept;
+// The pass's interval figures where they describe the mouse: nothing when it was read in
+// batches (or has none).
+std::optional<IntervalFigures> mouse_intervals(const Pass& pass) noexcept;
+
 // More than one device moved during the pass: its figures mix two sensors.
 bool mixed_devices(const Pass& pass) noexcept;
 // Every PassFlag that applies: those of its trace and those of its recording.
@@ -98,6 +110,7 @@ struct RecordingTotals {
     double total_y = 0.0;
     BatchStamps batches;
     bool moved = false;
+    std::uint64_t reports_timed_singly = 0;  // reports of samples marked kSampleTimedSingly
 };
 RecordingTotals add_up(std::span<const TraceSample> samples) noexcept;
 
@@ -206,8 +219,17 @@ private:
     std::uint32_t next_number_ = 1;
     std::uint64_t revision_ = 0;
     TraceStore traces_;
-    std::unique_ptr<WeightedInterval[]> scratch_;  // one per sample the budget holds
-    std::unique_ptr<JudgeScratch[]> judge_scratch_;
+    // One entry per sample the budget holds, for the interval figures and then the judging: the
+    // two never run at once, so they share it.
+    static constexpr std::size_t kScratchBytes =
+        sizeof(WeightedInterval) > sizeof(JudgeScratch) ? sizeof(WeightedInterval) : sizeof(JudgeScratch);
+    std::unique_ptr<std::byte[]> scratch_;
+
+public:
+    // The default budget: 60 s of an 8000 Hz mouse timed singly, in at most 24 MiB with scratch.
+    static constexpr std::size_t kBytesPerSample = sizeof(TraceSample) + kScratchBytes;
+    static_assert(TraceStore::kDefaultCapacity >= 480'000);
+    static_assert(TraceStore::kDefaultCapacity * kBytesPerSample <= 24u * 1024 * 1024);
 };
 
 // n values with their mean and, from two values on, the sample standard deviation.

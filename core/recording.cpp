@@ -39,6 +39,7 @@ void start_recording(RecordingState& state, std::int64_t ticks, const PassCaptur
     state.devices = 0;
     state.moved = false;
     state.samples = 0;
+    state.reports_timed_singly = 0;
     state.absolute_seen = false;
     state.background = !capture.foreground;
     state.keys_lost = state.keys_lost_pending;
@@ -65,7 +66,8 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
     facts.keys_lost = state.keys_lost;
     if (capture.wall_clock != nullptr) facts.stopped = capture.wall_clock();
     // The running totals hold what a cut (or missing) trace no longer can.
-    if (!whole_trace) facts.whole = RecordingTotals{state.total_x, state.total_y, state.batches, state.moved};
+    if (!whole_trace) facts.whole = RecordingTotals{state.total_x, state.total_y, state.batches, state.moved,
+                                                   state.reports_timed_singly};
     const std::optional<Pass> pass =
         make_pass(whole_trace ? traces.open_trace() : std::span<const TraceSample>{}, facts);
     if (!pass) {
@@ -91,11 +93,10 @@ void count_sample(RecordingState& state, const InputEntry& sample, const PassCap
     }
     if ((sample.flags & kSampleAbsolute) != 0) state.absolute_seen = true;
     if (sample.records != 0) state.batches.add_batch(sample.ticks, sample.records);
+    if ((sample.flags & kSampleTimedSingly) != 0) state.reports_timed_singly += sample.records;
     if (moved && sample.records != 0) state.moved = true;
     if (capture.store != nullptr) {
-        capture.store->append_trace(TraceSample{sample.ticks, sample.dx, sample.dy, sample.records,
-                                                sample.largest_dx, sample.largest_dy, sample.flags,
-                                                sample.device});
+        trace_samples_of(sample, [&](const TraceSample& piece) noexcept { capture.store->append_trace(piece); });
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "core/passes.h"
@@ -30,6 +31,7 @@ struct RecordingState {
     std::uint16_t devices = 0;  // bit i: the device of index i moved
     bool moved = false;         // some sample had both records and counts
     std::uint64_t samples = 0;  // counted, so a trace that missed some is not taken for whole
+    std::uint64_t reports_timed_singly = 0;
     bool absolute_seen = false;
     bool background = false;  // the window was not in front at some step
     // A key change was dropped during this recording, or since the last one stopped (then it
@@ -59,6 +61,33 @@ struct PassCapture {
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
+
+// The trace samples of one stream sample, in order, each passed to append(const TraceSample&):
+// one, unless a fold summed more counts than 32 bits hold. Then it becomes several samples of its
+// time, each of one report but the last, which takes the rest: one report's counts always fit,
+// so no count is lost.
+template <class Append>
+void trace_samples_of(const InputEntry& sample, Append&& append) noexcept {
+    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    const auto clamp = [](std::int64_t v) noexcept { return v < kLow ? kLow : (v > kHigh ? kHigh : v); };
+    TraceSample piece{sample.ticks, 0, 0, 1, sample.largest_dx, sample.largest_dy, sample.flags, sample.device};
+    std::int64_t dx = sample.dx;
+    std::int64_t dy = sample.dy;
+    std::uint32_t records = sample.records;
+    while (records > 1 && (dx != clamp(dx) || dy != clamp(dy))) {
+        piece.dx = static_cast<std::int32_t>(clamp(dx));
+        piece.dy = static_cast<std::int32_t>(clamp(dy));
+        append(piece);
+        dx -= piece.dx;
+        dy -= piece.dy;
+        --records;
+    }
+    piece.dx = static_cast<std::int32_t>(clamp(dx));
+    piece.dy = static_cast<std::int32_t>(clamp(dy));
+    piece.records = records;
+    append(piece);
+}
 
 // The single instance the program uses (constinit, zero at load).
 RecordingState& process_recording_state() noexcept;

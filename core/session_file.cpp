@@ -181,6 +181,7 @@ void SessionWriter::append_pass(std::string& out, const Pass& pass, std::span<co
         field_int(out, "first_stamp", pass.batches.first_stamp);
         field_int(out, "last_stamp", pass.batches.last_stamp);
         field_int(out, "largest_gap", pass.batches.largest_gap);
+        field_uint(out, "timed_singly", pass.reports_timed_singly);
     }
     if (!with_samples) {
         // What its trace said, kept since the trace is gone.
@@ -591,8 +592,10 @@ std::optional<Failure> Reader::pass_line(std::string_view line) {
              fields.get_int("batches", b.batches, what) && fields.get_int("reports", b.reports, what) &&
              fields.get_int("first_reports", b.first_reports, what) &&
              fields.get_int("first_stamp", b.first_stamp, what) && fields.get_int("last_stamp", b.last_stamp, what) &&
-             fields.get_int("largest_gap", b.largest_gap, what);
+             fields.get_int("largest_gap", b.largest_gap, what) &&
+             fields.get_int("timed_singly", whole.reports_timed_singly, what);
         if (!ok) return damaged(what);
+        if (whole.reports_timed_singly > b.reports) return damaged("more reports timed singly than reports");
         if (b.last_stamp < b.first_stamp || b.largest_gap < 0) return damaged("the time runs backwards in the batch stamps");
         if (b.first_reports > b.reports || b.batches > b.reports) return damaged("the report counts disagree");
         if (!(std::fabs(whole.total_x) <= 0x1p63) || !(std::fabs(whole.total_y) <= 0x1p63)) {
@@ -650,8 +653,8 @@ std::optional<Failure> Reader::sample_line(std::string_view line) {
     }
     if (!fields.at_end()) return damaged("a sample line with too many fields");
     const auto delta = parse_int<std::int64_t>(f[0]);
-    const auto dx = parse_int<std::int64_t>(f[1]);
-    const auto dy = parse_int<std::int64_t>(f[2]);
+    const auto dx = parse_int<std::int32_t>(f[1]);
+    const auto dy = parse_int<std::int32_t>(f[2]);
     const auto records = parse_int<std::uint32_t>(f[3]);
     const auto largest_dx = parse_int<std::uint32_t>(f[4]);
     const auto largest_dy = parse_int<std::uint32_t>(f[5]);

@@ -9,18 +9,20 @@
 
 namespace vantrel {
 
-// One read's run of mouse records as the pass saw it (see InputEntry).
+// One read's run of mouse records as the pass saw it (see InputEntry), in 32 bytes: while a
+// recording runs there is one per report. The counts of one report fit 32 bits; a fold of many
+// whose sum does not is kept as several samples of one time (see trace_samples_of).
 struct TraceSample {
     std::int64_t ticks = 0;  // performance counter at the read
-    std::int64_t dx = 0;
-    std::int64_t dy = 0;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
     std::uint32_t records = 0;  // records with relative movement
     std::uint32_t largest_dx = 0;
     std::uint32_t largest_dy = 0;
-    std::uint8_t flags = 0;  // kSampleFolded, kSampleAbsolute
+    std::uint8_t flags = 0;  // kSampleFolded, kSampleAbsolute, kSampleTimedSingly
     std::uint8_t device = 0;
 };
-static_assert(sizeof(TraceSample) == 40);
+static_assert(sizeof(TraceSample) == 32);
 
 // The one meaning of movement, for the verdict, the figures and the plots alike: a sample with
 // records and counts.
@@ -46,7 +48,10 @@ enum class TraceKeep : std::uint8_t {
 // ones down over it, so free room is always one piece at the end.
 class TraceStore {
 public:
-    static constexpr std::size_t kDefaultCapacity = 262144;  // samples, 40 bytes each: 10 MiB
+    // 64 s of an 8000 Hz mouse timed singly, one sample per report: 512,000 samples of 32 bytes
+    // (15.6 MiB), and with the 16 bytes of scratch a sample the pass store keeps for judging,
+    // 23.4 MiB in all.
+    static constexpr std::size_t kDefaultCapacity = 512000;
     static constexpr std::size_t kMaxTraces = 1000;
 
     // Allocates room for `capacity` samples once; with no memory for it every trace is empty.

@@ -3,17 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "input/raw_input_records.h"
 
 namespace vantrel {
 
-// Drains the thread's raw input with GetRawInputBuffer into `buffer`, stamping each fetch with
-// the performance counter, and pushes its samples and key changes onto
-// process_wide_input_handoff().stream. False when GetRawInputBuffer failed, which ends the
-// listener's loop.
-bool read_raw_input(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept;
+// What a read of one wake came to.
+enum class BatchRead : std::uint8_t { failed, empty, found };
+
+// Drains the thread's raw input with GetRawInputBuffer into `buffer`, stamping every fetch of
+// this wake with one read of the performance counter, and pushes its samples and key changes
+// onto process_wide_input_handoff().stream. `stamped_on_arrival`: the wait that ended before this
+// read also ended on raw input, so a report alone in it is timed singly. failed when
+// GetRawInputBuffer failed, which ends the listener's loop.
+BatchRead read_raw_input(std::span<std::byte, raw_input::kBatchBufferSize> buffer, bool stamped_on_arrival) noexcept;
 
 // Whether a recording runs, as the reader counts the recording key's presses, set right by the
 // UI thread whenever it has caught up with every key.

@@ -107,7 +107,7 @@ namespace {
 // The samples of one run, one per device, in the order the devices first appear in it.
 class RunSamples {
 public:
-    explicit RunSamples(std::int64_t ticks) noexcept : ticks_(ticks) {}
+    RunSamples(std::int64_t ticks, bool timed_singly) noexcept : ticks_(ticks), timed_singly_(timed_singly) {}
 
     InputEntry& of(std::uint8_t device) noexcept {
         if ((open_ & (1u << device)) == 0) {
@@ -122,7 +122,11 @@ public:
 
     std::uint32_t push(InputStream& stream) noexcept {
         const std::uint32_t pushed = opened_;
-        for (std::uint8_t i = 0; i < opened_; ++i) stream.push_sample(samples_[order_[i]]);
+        for (std::uint8_t i = 0; i < opened_; ++i) {
+            InputEntry& sample = samples_[order_[i]];
+            if (timed_singly_ && sample.records == 1) sample.flags |= kSampleTimedSingly;
+            stream.push_sample(sample);
+        }
         open_ = 0;
         opened_ = 0;
         return pushed;
@@ -131,6 +135,7 @@ public:
 private:
     static constexpr std::size_t kDevices = kMaxNamedDevices + 1;
     std::int64_t ticks_;
+    bool timed_singly_;
     std::uint32_t open_ = 0;
     std::uint8_t opened_ = 0;
     std::uint8_t order_[kDevices];
@@ -140,15 +145,25 @@ static_assert(kMaxNamedDevices + 1 <= 32);
 
 }  // namespace
 
+BatchShape batch_shape(std::span<const std::byte> batch, std::uint32_t count) noexcept {
+    BatchShape shape;
+    RecordCursor cursor(batch, count);
+    while (const std::optional<Record> record = cursor.next()) {
+        if (record->type == kTypeMouse) ++shape.mouse_records;
+        shape.bytes = static_cast<std::size_t>(record->bytes.data() + record->bytes.size() - batch.data());
+    }
+    return shape;
+}
+
 void follow_applied_keys(ListenerView& view, std::uint64_t applied_keys) noexcept {
     if ((applied_keys >> 1) == view.keys_pushed) view.recording = (applied_keys & 1u) != 0;
 }
 
 std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
                                  std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
-                                 InputStream& stream) noexcept {
+                                 InputStream& stream, bool timed_singly) noexcept {
     std::uint32_t pushed = 0;
-    RunSamples run(ticks);
+    RunSamples run(ticks, timed_singly);
     RecordCursor cursor(batch, count);
     while (const std::optional<Record> record = cursor.next()) {
         if (const std::optional<MouseMotion> motion = mouse_motion(*record)) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -104,10 +105,20 @@ void follow_applied_keys(ListenerView& view, std::uint64_t applied_keys) noexcep
 // interrupts becomes one sample per device (in the order the devices first appear in it), each
 // change of key state one key entry, all stamped with `ticks`, the time of this read. Device
 // handles become indexes of `devices`. Absolute records never count as movement; a sample whose
-// records held one says so. Returns the number of entries pushed.
+// records held one says so. With `timed_singly` (the caller knows the batch holds the only mouse
+// record of its wake, stamped when it came), a sample of one report is marked kSampleTimedSingly.
+// Returns the number of entries pushed.
 std::uint32_t walk_input_records(std::span<const std::byte> batch, std::uint32_t count, std::int64_t ticks,
                                  std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
-                                 InputStream& stream) noexcept;
+                                 InputStream& stream, bool timed_singly = false) noexcept;
+
+// How many of a batch's first `count` records are mouse records, and how many bytes they all
+// span from the start of the batch.
+struct BatchShape {
+    std::uint32_t mouse_records = 0;
+    std::size_t bytes = 0;
+};
+BatchShape batch_shape(std::span<const std::byte> batch, std::uint32_t count) noexcept;
 
 // The fetch loop of a batch reader. `fetch(buffer, &size)` behaves as
 // GetRawInputBuffer(buffer, &size, kHeaderSize): it returns the number of records it left in the
@@ -126,19 +137,55 @@ bool drain_batches(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch,
     }
 }
 
-// The whole reader: every fetch is one read, stamped by `now()` once it has returned records.
+// What one wake's reads came to: false (ok) when a fetch failed, and whether any record came.
+struct DrainOutcome {
+    bool ok = true;
+    bool found = false;
+    explicit operator bool() const noexcept { return ok; }
+};
+
+// The whole reader of one wake: every fetch of it stamped with one call of `now()`, made before
+// the first fetch (the caller runs right after its wait returned). With `stamped_on_arrival` the
+// wait also ended on raw input, so a wake that finds exactly one mouse record found it as it
+// came: that record's sample is timed singly. Whether it is the only one shows only when the
+// next fetch comes back empty, so a first batch holding one mouse record waits on the stack
+// (no allocation) until that fetch has been made.
 template <class Fetch, class Clock>
-bool drain_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Clock&& now,
-                 std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
-                 InputStream& stream) noexcept {
-    const bool ok = drain_batches(buffer, fetch,
-                                  [&](std::span<const std::byte> batch, std::uint32_t count) noexcept {
-                                      walk_input_records(batch, count, now(), recording_key, view, devices,
-                                                         stream);
-                                  });
+DrainOutcome drain_input(std::span<std::byte, kBatchBufferSize> buffer, Fetch&& fetch, Clock&& now,
+                         std::uint16_t recording_key, ListenerView& view, DeviceTable& devices,
+                         InputStream& stream, bool stamped_on_arrival = false) noexcept {
+    const std::int64_t ticks = now();
+    const auto fetch_whole = [&]() noexcept {
+        // The fetch may shrink or grow the size it is given, so it starts from the whole buffer
+        // every time.
+        std::uint32_t size = static_cast<std::uint32_t>(kBatchBufferSize);
+        return fetch(buffer.data(), &size);
+    };
+    const auto walk = [&](std::span<const std::byte> batch, std::uint32_t count, bool alone) noexcept {
+        walk_input_records(batch, count, ticks, recording_key, view, devices, stream, alone);
+    };
+    DrainOutcome outcome;
+    std::uint32_t count = fetch_whole();
+    if (count != 0 && count != kFetchFailed) {
+        outcome.found = true;
+        if (stamped_on_arrival) {
+            if (const BatchShape shape = batch_shape(buffer, count); shape.mouse_records == 1) {
+                alignas(kRecordAlignment) std::array<std::byte, kBatchBufferSize> aside;
+                std::memcpy(aside.data(), buffer.data(), shape.bytes);
+                const std::uint32_t first = count;
+                count = fetch_whole();
+                walk(std::span<const std::byte>(aside.data(), shape.bytes), first, count == 0);
+            }
+        }
+        while (count != 0 && count != kFetchFailed) {
+            walk(std::span<const std::byte>(buffer), count, false);
+            count = fetch_whole();
+        }
+    }
+    outcome.ok = count != kFetchFailed;
     // Also when nothing new came: what waited for room goes as soon as there is some.
     stream.flush();
-    return ok;
+    return outcome;
 }
 
 }  // namespace vantrel::raw_input

@@ -22,10 +22,20 @@ PacerCalls system_pacer_calls() noexcept;
 inline BOOL close_timer(HANDLE timer) noexcept { return CloseHandle(timer); }
 using UniqueTimer = UniqueHandle<HANDLE, 0, close_timer>;
 
+// While idle, QS_ALLINPUT without QS_RAWINPUT: raw input never wakes the listener, so a game
+// that moves the mouse all the time costs one read per clock tick, not one per report.
+inline constexpr DWORD kIdleWakeMask = 0x18FF;
+static_assert(kIdleWakeMask == (QS_ALLINPUT & ~QS_RAWINPUT));
+// While a recording runs, raw input wakes it too: Windows gives a report no time of its own, so
+// the only time it can have is that of a read made as it arrives.
+inline constexpr DWORD kRecordingWakeMask = kIdleWakeMask | QS_RAWINPUT;
+static_assert(kRecordingWakeMask == QS_ALLINPUT);
+
 // A wait of the listener ends at its 1 ms time-out, which Windows rounds up to the next clock
 // tick (15.6 ms unless some program asked for finer), or on input other than raw input. While
-// fast, a 1 ms periodic high-resolution timer joins the wait; where Windows refuses such a
-// timer, the clock itself ticks every millisecond (timeBeginPeriod) for as long as it is fast.
+// fast (a recording runs), raw input ends it as well, and a 1 ms periodic high-resolution timer
+// joins the wait; where Windows refuses such a timer, the clock itself ticks every millisecond
+// (timeBeginPeriod) for as long as it is fast.
 class ReadPacer {
 public:
     explicit ReadPacer(const PacerCalls& calls) noexcept;
@@ -39,6 +49,15 @@ public:
     // What the next wait waits on besides messages: the timer while fast, nothing otherwise.
     DWORD handle_count() const noexcept { return fast_ && timer_ ? 1 : 0; }
     const HANDLE* handles() const noexcept { return handle_count() != 0 ? &timer_handle_ : nullptr; }
+    // The next wait's wake mask: kRecordingWakeMask while fast, except for one turn after a wake
+    // that input caused found nothing at all (see after_turn); kIdleWakeMask otherwise.
+    DWORD wake_mask() const noexcept { return fast_ && !timer_turn_ ? kRecordingWakeMask : kIdleWakeMask; }
+
+    // After each turn: whether input ended the wait (its result was WAIT_OBJECT_0 plus the
+    // handle count) and the turn found neither a record nor a message. With MWMO_INPUTAVAILABLE
+    // such a wait returns at once for as long as the queue holds a WM_INPUT, read or not; should
+    // one ever stay behind, the next turn waits for the timer instead of spinning a core.
+    void after_turn(bool woke_on_input_for_nothing) noexcept { timer_turn_ = woke_on_input_for_nothing; }
 
 private:
     PacerCalls calls_;
@@ -46,6 +65,7 @@ private:
     HANDLE timer_handle_ = nullptr;
     bool fast_ = false;
     bool period_raised_ = false;
+    bool timer_turn_ = false;
 };
 
 }  // namespace vantrel

@@ -72,6 +72,10 @@ void add_counts_over_time(PlotBuilder& out, const Pass& pass, std::int32_t refer
 }
 
 void add_intervals(PlotBuilder& out, const Pass& pass) noexcept {
+    if (read_in_batches(pass)) {
+        out.add("reports read in batches: intervals are of the reads, not the mouse");
+        return;
+    }
     if (!pass.intervals) {
         out.add("too few reports");
         return;

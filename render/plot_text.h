@@ -25,6 +25,8 @@ std::wstring_view plot_view_title(PlotView view) noexcept;
 //   Path of pass 4: 30.120 cm at 36.9°, 0.210 cm from the line at most, Not straight
 //   Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Clean
 //   Intervals of pass 4: too few reports, Clean
+//   Intervals of pass 4: reports read in batches: intervals are of the reads, not the mouse, Clean
+// (the last when under 90 % of its reports were timed singly: the figures would be the reads').
 // A pass that came back near its start gives its return instead of its line:
 //   Path of pass 4: Back within 12 counts (0.6 % of 2000), Clean
 // Distances convert as everywhere a pass is shown (pass_distance) and read as the list writes distances

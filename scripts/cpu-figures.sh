@@ -7,29 +7,37 @@
 # The timer loop sees the same idle and motion phases. CPU time is read from /proc/<pid>/stat of
 # the program's own Wine process (all its threads) at the start and the end of each phase; the
 # Wine helpers of the private prefix (wineserver, the desktop) are summed apart.
-#   scripts/cpu-figures.sh [--seconds N] [--markdown]      (default 20 s per phase)
+# Then paced phases: the paced generator at 125, 500 and 1000 Hz (the most Wine delivers) while the
+# program's listener loop runs alone (bench/read_interval.cpp --paced): its process's CPU time
+# idle, while recording with the timer only (the pacing before raw input woke it) and while
+# recording as now, each beside the records the listener got and the share timed singly.
+#   scripts/cpu-figures.sh [--seconds N] [--paced-seconds N] [--markdown]
+#   (default 20 s per phase, 4 s per paced phase; 0 leaves the paced phases out)
 # Builds the Windows build in $VANTREL_BUILD_ROOT/win (default build/win) and runs in a Wine
 # session of its own under $VANTREL_BUILD_ROOT/cpu. Not part of the test command.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_root="${VANTREL_BUILD_ROOT:-$root/build}"
 seconds=20
+paced_seconds=4
 markdown=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
+    --paced-seconds) paced_seconds="$2"; shift 2 ;;
     --markdown) markdown=1; shift ;;
-    *) echo "usage: $0 [--seconds N] [--markdown]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--seconds N] [--paced-seconds N] [--markdown]" >&2; exit 2 ;;
     esac
 done
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "not a number of seconds: $seconds" >&2; exit 2; }
+[[ "$paced_seconds" =~ ^[0-9]+$ ]] || { echo "not a number of seconds: $paced_seconds" >&2; exit 2; }
 
 "$root/scripts/install-deps.sh"
 mkdir -p "$build_root"
 build_root="$(cd "$build_root" && pwd)"
 win="$build_root/win"
 cmake -S "$root" --preset win -B "$win" >/dev/null
-targets=(timer_loop)
+targets=(timer_loop read_interval paced_motion)
 if ninja -C "$win" -t targets all 2>/dev/null | grep -q '^app/vantrel\.exe:'; then
     targets+=(vantrel)
 fi
@@ -189,3 +197,27 @@ fi
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
 python3 "$root/bench/cpu_report.py" "$ticks_per_second" "$markdown" "$have_vantrel" "${results[@]}"
+
+# Paced phases: the bench announces each phase with "ready <name>" and then measures for
+# $paced_seconds; the generator sends that long at the rate, left and right in turn so the
+# pointer stays inside the screen.
+if [ "$paced_seconds" -gt 0 ]; then
+    paced_motion="$(find "$win" -maxdepth 2 -type f -name paced_motion | head -1)"
+    echo
+    echo "Paced phases, $paced_seconds s each (listener loop alone; load $(cut -d' ' -f1-3 /proc/loadavg)):"
+    for rate in 125 500 1000; do
+        count=$(( rate * paced_seconds ))
+        coproc READER { wine "$win/bench/read_interval.exe" --paced "$paced_seconds" </dev/null 2>/dev/null | tr -d '\r'; }
+        reader_pid=$READER_PID
+        started_pids+=("$reader_pid")
+        while IFS= read -r line <&"${READER[0]}"; do
+            case "$line" in
+            ready*)
+                xdotool mousemove 800 500
+                "$paced_motion" --rate "$rate" --count "$count" --step 1,0 --step -1,0 >/dev/null ;;
+            *) printf '%5d Hz paced  %s\n' "$rate" "$line" ;;
+            esac
+        done
+        wait "$reader_pid" 2>/dev/null || true
+    done
+fi

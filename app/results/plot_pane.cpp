@@ -111,7 +111,7 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
             inputs.start_ticks = pass->start_ticks;
             inputs.ticks_per_second = counter_frequency();
             inputs.duration_ms = pass->duration_seconds * 1000.0;
-            if (pass->intervals) inputs.median_interval_ms = pass->intervals->median_ms;
+            if (const auto figures = mouse_intervals(*pass)) inputs.median_interval_ms = figures->median_ms;
             inputs.judgement = pass->judgement;
             const bool drawn = !inputs.trace.empty();
             std::wstring caption = drawn ? name : L"";

@@ -28,13 +28,13 @@ struct LoopCounts {
 
 LoopCounts g_counts;
 
-bool counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer) noexcept {
+BatchRead counting_reader(std::span<std::byte, raw_input::kBatchBufferSize> buffer, bool stamped_on_arrival) noexcept {
     thread_local std::uint64_t end_of_last_read = 0;
     const std::uint64_t start = test_support::thread_allocations();
     if (g_counts.reads.load(std::memory_order_relaxed) != 0) {
         g_counts.between_reads.fetch_add(start - end_of_last_read, std::memory_order_relaxed);
     }
-    const bool ok = read_raw_input(buffer);
+    const BatchRead ok = read_raw_input(buffer, stamped_on_arrival);
     end_of_last_read = test_support::thread_allocations();
     g_counts.in_reads.fetch_add(end_of_last_read - start, std::memory_order_relaxed);
     g_counts.reads.fetch_add(1, std::memory_order_relaxed);

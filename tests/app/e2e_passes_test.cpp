@@ -105,7 +105,7 @@ struct TimedFields {
 
 std::optional<TimedFields> timed_fields(const std::wstring& row) {
     const std::vector<std::wstring> fields = split(row, L"\t");
-    if (fields.size() != 32) return std::nullopt;
+    if (fields.size() != 33) return std::nullopt;
     const auto digits = [](const std::wstring& t, std::size_t from) {
         return t.size() > from && t.find_first_not_of(L"0123456789", from) == std::wstring::npos;
     };
@@ -132,11 +132,13 @@ std::optional<TimedFields> timed_fields(const std::wstring& row) {
     };
     std::wstring tail;
     for (std::size_t i = 18; i < fields.size(); ++i) {
-        const bool ok = i == 31   ? stop_time(fields[i])
-                        : i == 21 ? (fields[i] == L"yes" || fields[i] == L"no")
+        // The interval figures read "batched" when Wine handed reports over in batches.
+        const bool batched = i <= 20 && fields[i] == L"batched";
+        const bool ok = batched || (i == 32   ? stop_time(fields[i])
+                                    : i == 21 ? (fields[i] == L"yes" || fields[i] == L"no")
                         : i == 27 ? fields[i].find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,") ==
                                         std::wstring::npos
-                                  : number_or_empty(fields[i]);
+                                  : number_or_empty(fields[i]));
         if (!ok) return std::nullopt;
         tail += (i == 18 ? L"" : L"\t") + fields[i];
     }
@@ -239,7 +241,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
         L"Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
         L"99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
         L"Largest distance from line (raw)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\t"
-        L"Return X (counts)\tReturn Y (counts)\tReturn (%)\tStopped\r\n"
+        L"Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\tStopped\r\n"
         L"2\tMeasurement\t-100.000\t0.000\t100.000\t180.0\t" + newest->duration + L"\t" + newest->reports +
         L"\t\t\t\t\t\t\t800\t-100\t0\tWine HID mouse\t" + newest->tail + L"\r\n"
         L"1\tMeasurement\t200.000\t-150.000\t250.000\t36.9\t" + oldest->duration + L"\t" + oldest->reports +

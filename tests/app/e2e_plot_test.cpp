@@ -122,7 +122,12 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
         name_starting(*plot.Get(), L"Path of pass 1: " + std::to_wstring(held.totals.dx) + L" counts right, ");
     EXPECT_TRUE(path.ends_with(L"from the line at most, " + list.cell(1, kVerdictColumn))) << narrow(path);
     click_tab(tabs, 2);
-    name_starting(*plot.Get(), L"Intervals of pass 1: median ");
+    // Figures when Wine handed the reports over one by one, else what they would have been.
+    const std::wstring intervals = name_starting(*plot.Get(), L"Intervals of pass 1: ");
+    EXPECT_TRUE(intervals.starts_with(L"Intervals of pass 1: median ") ||
+                intervals.starts_with(L"Intervals of pass 1: reports read in batches: intervals are of the reads, "
+                                      L"not the mouse, "))
+        << narrow(intervals);
 
     // The keyboard turns the views round from any control, the list included.
     const std::optional<RECT> row = list.item_on_screen(1);

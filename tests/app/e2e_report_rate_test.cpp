@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "app/e2e_remote_list.h"
 #include "resources/resource.h"
@@ -21,9 +23,9 @@ namespace {
 
 constexpr int kRateColumn = 8;
 constexpr int kDeviceColumn = 9;
-// The program stamps a report with the read that took it, not with its arrival: it reads about
-// once a millisecond while recording (every 1.15 ms under Wine) and is never woken by raw input.
-// The listener is woken by each report, so the program's median may lie a read away from it.
+// While recording the program wakes on each report, but Wine may hand it several at once (a
+// loaded machine merges more), and those are stamped by the read that took them: the program's
+// median may then lie a read (every 1.15 ms under Wine) away from the listener's.
 constexpr double kProgramReadMs = 1.2;
 
 struct PacedRun {
@@ -131,13 +133,15 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
         ASSERT_TRUE(rate.has_value()) << narrow(rate_text);
         const double median_ms = std::wcstod(copy_field(header, copy_row, L"Median interval (ms)").c_str(), nullptr);
 
-        std::printf("%4d Hz paced: program %s, median %s ms, p99 %s ms, within 25 %% %s %%; listener %.1f Hz, "
+        std::printf("%4d Hz paced: program %s, median %s ms, p99 %s ms, within 25 %% %s %%, timed singly %s %%; "
+                    "listener %.1f Hz, "
                     "median %.3f ms, p99 %.3f ms, within 25 %% %.1f %%, %llu reports in %zu reads; generator late "
                     "at most %s ms\n",
                     r.run.hertz, narrow(rate_text).c_str(),
                     narrow(copy_field(header, copy_row, L"Median interval (ms)")).c_str(),
                     narrow(copy_field(header, copy_row, L"99th percentile interval (ms)")).c_str(),
-                    narrow(copy_field(header, copy_row, L"Intervals within 25 % (%)")).c_str(), heard->hertz,
+                    narrow(copy_field(header, copy_row, L"Intervals within 25 % (%)")).c_str(),
+                    narrow(copy_field(header, copy_row, L"Reports timed singly (%)")).c_str(), heard->hertz,
                     heard->median_ms, heard->p99_ms, heard->within_25_percent,
                     static_cast<unsigned long long>(heard->reports), r.heard.reads.size(),
                     generator_value(r.generator_report, "late_max_ms").c_str());
@@ -146,13 +150,98 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
         const double bound = std::max(0.05, 2.0 * rate->uncertainty_percent / 100.0);
         EXPECT_LE(std::fabs(rate->hertz / heard->hertz - 1.0), bound)
             << narrow(rate_text) << " against the listener's " << heard->hertz << " Hz";
-        EXPECT_LE(std::fabs(median_ms - heard->median_ms), bound * heard->median_ms + kProgramReadMs)
-            << median_ms << " ms against the listener's " << heard->median_ms << " ms";
+        // Whatever share of reports Wine let the program time singly, the interval figures are
+        // given only from 90 % on; below it they read "batched".
+        const double singly = std::wcstod(copy_field(header, copy_row, L"Reports timed singly (%)").c_str(), nullptr);
+        if (singly < 90.0) {
+            for (const wchar_t* name :
+                 {L"Median interval (ms)", L"99th percentile interval (ms)", L"Intervals within 25 % (%)"}) {
+                EXPECT_EQ(copy_field(header, copy_row, name), L"batched") << singly << " % timed singly";
+            }
+        } else {
+            EXPECT_LE(std::fabs(median_ms - heard->median_ms), bound * heard->median_ms + kProgramReadMs)
+                << median_ms << " ms against the listener's " << heard->median_ms << " ms";
+        }
         if (std::fabs(heard->hertz / r.run.hertz - 1.0) <= 0.10) {
             EXPECT_EQ(rate->named_hertz, r.run.hertz) << narrow(rate_text) << "; the listener read " << heard->hertz;
         }
     }
 
+    close_program();
+}
+
+// Paced 250 and 500 Hz motion, timed as the independent listener times it. A try counts only
+// when the listener heard one record per paced move, each read on its own; Wine on a busy machine
+// merges motion, and then neither listener sees the pace. Without a counting try in five the test
+// is skipped, never passed, and prints what it saw.
+TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independent_listener_times_them) {
+    struct Singly {
+        int hertz;
+        int count;
+    };
+    constexpr Singly kPaced[] = {{250, 300}, {500, 600}};
+    constexpr int kTries = 5;
+    struct Counted {
+        int hertz;
+        int pass;  // the program's pass number, from 1
+        ListenerFigures heard;
+    };
+    std::vector<Counted> counted;
+    std::string seen;
+    int passes = 0;
+    for (const Singly& paced : kPaced) {
+        SCOPED_TRACE(paced.hertz);
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            const ListenerStretch heard = record_moved({100, 500}, [&] {
+                EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
+                                                   std::to_string(paced.hertz) + " --count " +
+                                                   std::to_string(paced.count) + " --step 1,0 > /dev/null"));
+            });
+            ASSERT_FALSE(HasFailure());
+            ++passes;
+            const bool one_each = heard.records.size() == static_cast<std::size_t>(paced.count) &&
+                                  heard.reads.size() == heard.records.size();
+            seen += std::to_string(paced.hertz) + " Hz try " + std::to_string(attempt) + ": listener " +
+                    std::to_string(heard.records.size()) + " records in " + std::to_string(heard.reads.size()) +
+                    " reads of " + std::to_string(paced.count) + " moves\n";
+            if (!one_each) continue;
+            const std::optional<ListenerFigures> figures = listener_figures(heard.reads);
+            ASSERT_TRUE(figures.has_value());
+            counted.push_back(Counted{paced.hertz, passes, *figures});
+            break;
+        }
+    }
+    std::printf("%s", seen.c_str());
+    std::fflush(stdout);
+    if (counted.size() != std::size(kPaced)) {
+        close_program();
+        GTEST_SKIP() << "Wine merged the paced motion in every try of some rate (a busy machine):\n" << seen;
+    }
+
+    const HWND dialog = open_results(app_->id(), hwnd_);
+    ASSERT_NE(dialog, nullptr) << describe_windows(app_->id());
+    click(dialog, IDC_RESULTS_COPY);
+    const std::optional<std::wstring> copied = clipboard_text();
+    ASSERT_TRUE(copied.has_value());
+    const std::vector<std::wstring> lines = split(*copied, L"\r\n");
+    ASSERT_GT(lines.size(), static_cast<std::size_t>(passes));
+    const std::vector<std::wstring> header = split(lines[0], L"\t");
+    for (const Counted& c : counted) {
+        SCOPED_TRACE(c.hertz);
+        const std::wstring& row = lines[1 + static_cast<std::size_t>(passes - c.pass)];  // newest first
+        ASSERT_EQ(copy_field(header, row, L"Number"), std::to_wstring(c.pass));
+        const auto field = [&](const wchar_t* name) { return std::wcstod(copy_field(header, row, name).c_str(), nullptr); };
+        const double median_ms = field(L"Median interval (ms)");
+        const double within = field(L"Intervals within 25 % (%)");
+        const double singly = field(L"Reports timed singly (%)");
+        std::printf("%d Hz: program median %.3f ms, within 25 %% %.1f %%, timed singly %.1f %%; listener median "
+                    "%.3f ms, within 25 %% %.1f %%\n",
+                    c.hertz, median_ms, within, singly, c.heard.median_ms, c.heard.within_25_percent);
+        std::fflush(stdout);
+        EXPECT_GE(singly, 90.0);
+        EXPECT_LE(std::fabs(median_ms / c.heard.median_ms - 1.0), 0.03);
+        EXPECT_LE(std::fabs(within - c.heard.within_25_percent), 5.0);
+    }
     close_program();
 }
 

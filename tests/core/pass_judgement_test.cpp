@@ -32,8 +32,8 @@ public:
         now_ticks_ += after_us * kTicksPerMicrosecond;
         TraceSample s;
         s.ticks = now_ticks_;
-        s.dx = dx * records;
-        s.dy = dy * records;
+        s.dx = static_cast<std::int32_t>(dx * records);
+        s.dy = static_cast<std::int32_t>(dy * records);
         s.records = records;
         s.largest_dx = static_cast<std::uint32_t>(std::llabs(dx));
         s.largest_dy = static_cast<std::uint32_t>(std::llabs(dy));

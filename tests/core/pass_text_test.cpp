@@ -69,8 +69,11 @@ DeviceLabels four_devices() {
 std::vector<Pass> four_passes() {
     PassStore store(0);
     store.add(with_device(captured(MeasureMode::measurement, -1, 0, 0.25, {}), 0b100));
-    store.add(with_device(captured(MeasureMode::measurement, 4000, -800, 0.5, batches_at_1000_hz()), 0b1,
-                          IntervalFigures{1.0, 1.0, 100.0, 500}));
+    // Read one report at a time as each came; pass 4 below read in batches of 18.
+    Pass single = with_device(captured(MeasureMode::measurement, 4000, -800, 0.5, batches_at_1000_hz()), 0b1,
+                              IntervalFigures{1.0, 1.0, 100.0, 500});
+    single.reports_timed_singly = single.report_count;
+    store.add(single);
     store.add(with_device(captured(MeasureMode::calibration, 160003, 0, 2.0, {}, 1600), 0b10, std::nullopt, true,
                           true));
     Pass judged = with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
@@ -335,9 +338,9 @@ TEST(PassText, a_pass_that_came_back_to_its_start_shows_dashes_where_a_line_is_n
     EXPECT_EQ(text_of(row.verdict), L"Clean");
     const std::optional<std::string> csv = format_csv(std::vector<Pass>{p}, 800, OutputUnit::cm);
     ASSERT_TRUE(csv);
-    // Direction, calibrated DPI and deviation empty; the return at the end.
+    // Direction, calibrated DPI and deviation empty; the return before the share timed singly.
     EXPECT_NE(csv->find("9,Calibration,0.000,0.000,0.000,,2.000,501,254,,,"), std::string::npos) << *csv;
-    EXPECT_NE(csv->find(",Clean,0,0,0.0,\r\n"), std::string::npos) << *csv;
+    EXPECT_NE(csv->find(",Clean,0,0,0.0,0.0,\r\n"), std::string::npos) << *csv;
     EXPECT_EQ(text_of(format_pass_row(four_passes()[0], 800, OutputUnit::cm).return_error), L"");
 }
 
@@ -377,19 +380,19 @@ const char* const kHeader =
     "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
     "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
     "Largest distance from line (cm)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\t"
-    "Return X (counts)\tReturn Y (counts)\tReturn (%)\tStopped\r\n";
+    "Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\tStopped\r\n";
 // Every pass converts at the reference DPI it was recorded with (pass 3 at 1600, its deviation
 // from 1600 too), speeds included. Passes 1 and 3 hold too few reports to be judged. '#' stands
 // for the one letter outside ASCII.
 const char* const kRows =
     "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821"
-    "\tWine HID mouse\t1.389\t2.500\t96.3\tno\t12.5\t0.040\t1.0021\t3.429\t4.763\tClean\t\t\t\t2026-12-11T15:40:00+01:00\r\n"
+    "\tWine HID mouse\tbatched\tbatched\tbatched\tno\t12.5\t0.040\t1.0021\t3.429\t4.763\tClean\t\t\t\t0.0\t2026-12-11T15:40:00+01:00\r\n"
     "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0"
-    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\tToo few reports\t\t\t\t\r\n"
+    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\tToo few reports\t\t\t\t\t\r\n"
     "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t\r\n"
+    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\t\r\n"
     "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\t\t\t\t\t\t"
-    "Too few reports\t\t\t\t\r\n";
+    "Too few reports\t\t\t\t\t\r\n";
 
 // The text as the clipboard gets it: the letter outside ASCII as it is.
 std::wstring wide_with_letter(const std::string& ascii) {
@@ -426,12 +429,51 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string one_expected =
         std::string(kHeader) +
         "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t\r\n"
+        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\t\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
         "Y (cm)\t1\t-2.540\t\t\r\n";
     EXPECT_EQ(*one, std::wstring(one_expected.begin(), one_expected.end()));
+}
+
+// The interval figures are the mouse's only when at least 90 % of the pass's reports were timed
+// singly; below that their three cells read "batched". The last column says the share.
+TEST(PassText, interval_cells_give_figures_or_batched_at_the_ninety_per_cent_edge) {
+    struct Case {
+        std::uint64_t reports;
+        std::uint64_t timed_singly;
+        const char* intervals;  // the three interval cells
+        const char* share;
+    };
+    const Case cases[] = {
+        {1000, 1000, "1.000\t1.250\t97.5", "100.0"},
+        {1000, 900, "1.000\t1.250\t97.5", "90.0"},
+        {1000, 899, "batched\tbatched\tbatched", "89.9"},
+        {30, 27, "1.000\t1.250\t97.5", "90.0"},
+        {31, 27, "batched\tbatched\tbatched", "87.1"},
+        {1000, 0, "batched\tbatched\tbatched", "0.0"},
+        // Read in batches, and no figures to hide either.
+        {10, 0, "batched\tbatched\tbatched", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reports);
+        SCOPED_TRACE(c.timed_singly);
+        Pass p = measurement_pass(100, 0);
+        p.number = 7;
+        p.report_count = c.reports;
+        p.reports_timed_singly = c.timed_singly;
+        if (c.reports >= 20) p.intervals = IntervalFigures{1.0, 1.25, 97.5, c.reports - 1};
+        EXPECT_EQ(read_in_batches(p), std::string(c.intervals).starts_with("batched"));
+        EXPECT_EQ(mouse_intervals(p).has_value(), !read_in_batches(p) && p.intervals.has_value());
+        const std::optional<std::wstring> copy = format_copy_text(std::span(&p, 1), 800, OutputUnit::raw);
+        ASSERT_TRUE(copy);
+        const std::string text(copy->begin(), copy->end());
+        const std::string row = text.substr(text.find("\r\n") + 2);
+        EXPECT_NE(row.find(std::string("\t") + c.intervals + "\tno\t"), std::string::npos) << row;
+        // Then the Stopped cell, empty for a pass made without a clock.
+        EXPECT_NE(row.find(std::string("\t") + c.share + "\t\r\n"), std::string::npos) << row;
+    }
 }
 
 TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_ascii) {
@@ -450,7 +492,7 @@ TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_a
               "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,"
               "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background,"
               "Largest distance from line (counts),Largest distance from line (raw),Path ratio,Mean speed (m/s),"
-              "Peak speed (m/s),Verdict,Return X (counts),Return Y (counts),Return (%),Stopped\r\n");
+              "Peak speed (m/s),Verdict,Return X (counts),Return Y (counts),Return (%),Reports timed singly (%),Stopped\r\n");
 }
 
 }  // namespace

@@ -66,12 +66,13 @@ protected:
     }
     void press(std::uint16_t vkey) { queue(P(vkey)); }
     void release(std::uint16_t vkey) { queue(R(vkey)); }
-    void sample(std::int64_t dx, std::int64_t dy, std::uint32_t records = 1) {
+    void sample(std::int64_t dx, std::int64_t dy, std::uint32_t records = 1, std::uint8_t flags = 0) {
         InputEntry entry;
         entry.ticks = now;
         entry.dx = dx;
         entry.dy = dy;
         entry.records = records;
+        entry.flags = flags;
         input->stream.push_sample(entry);
     }
     void key(std::uint16_t vkey, std::uint16_t down) {
@@ -315,9 +316,10 @@ protected:
         const PassCapture capture{store.get(), mode, 20, kTicksPerSecond};
         return recording_step(*state, *input, kF1, &record_sound, capture);
     }
-    void sample_at(std::int64_t ticks, std::int64_t dx, std::int64_t dy, std::uint32_t records) {
+    void sample_at(std::int64_t ticks, std::int64_t dx, std::int64_t dy, std::uint32_t records,
+                   std::uint8_t flags = 0) {
         now = ticks;
-        sample(dx, dy, records);
+        sample(dx, dy, records, flags);
     }
     void press_at(std::int64_t ticks) {
         now = ticks;
@@ -633,6 +635,102 @@ TEST_F(PassCaptureStep, the_interval_figures_come_from_the_kept_trace) {
     EXPECT_EQ(store->newest(0).intervals->reports, 99u);
 }
 
+// Each pass counts its reports timed singly: samples of one report that the listener marked,
+// never a sample of several, nor one the stream folded while the UI thread was away.
+TEST_F(PassCaptureStep, a_pass_counts_its_reports_timed_singly_and_never_a_folded_one) {
+    const auto push = [&](std::uint32_t records, std::uint8_t flags) {
+        InputEntry e;
+        e.ticks = ++now;
+        e.dx = 1;
+        e.records = records;
+        e.flags = flags;
+        input->stream.push_sample(e);
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t singly;   // samples of one report timed singly
+        std::uint32_t batched;  // samples of three reports
+        std::uint64_t reports;
+        std::uint64_t timed_singly;
+    };
+    const Case cases[] = {
+        {"single reports", 30, 0, 30, 30},
+        {"batches", 0, 10, 30, 0},
+        {"both", 27, 1, 30, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press_at(++now);
+        for (std::uint32_t i = 0; i < c.singly; ++i) push(1, kSampleTimedSingly);
+        for (std::uint32_t i = 0; i < c.batched; ++i) push(3, 0);
+        press_at(++now);
+        step_in();
+        EXPECT_EQ(store->newest(0).report_count, c.reports);
+        EXPECT_EQ(store->newest(0).reports_timed_singly, c.timed_singly);
+    }
+
+    // Every sample marked, but the ring full while the UI thread was away: what had to wait was
+    // folded into one sample and counts for none.
+    press_at(++now);
+    step_in();
+    for (std::uint64_t i = 0; i < InputStream::kCapacity + 5; ++i) push(1, kSampleTimedSingly);
+    step_in();
+    input->stream.flush();
+    press_at(++now);
+    step_in();
+    const Pass& stalled = store->newest(0);
+    EXPECT_EQ(stalled.report_count, InputStream::kCapacity + 5);
+    EXPECT_EQ(stalled.reports_timed_singly, InputStream::kCapacity) << "the five behind the full ring folded";
+}
+
+// One report's counts always fit a trace sample; a fold whose sum does not becomes samples of
+// its time holding every count, one report each but the last.
+TEST(TraceSamples, a_sample_beyond_32_bits_is_kept_whole_as_several_of_its_time) {
+    constexpr std::int64_t kMax = 2147483647;
+    constexpr std::int64_t kMin = -2147483647 - 1;
+    struct Case {
+        const char* what;
+        std::int64_t dx, dy;
+        std::uint32_t records;
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"fits", -5, 7, 3, 1},
+        {"at the edges", kMax, kMin, 2, 1},
+        {"one past on x", kMax + 1, 0, 2, 2},
+        {"both past, three reports", 3 * kMax, 3 * kMin, 3, 3},
+        {"no records (absolute only)", 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputEntry e;
+        e.ticks = 42;
+        e.dx = c.dx;
+        e.dy = c.dy;
+        e.records = c.records;
+        e.largest_dx = 9;
+        e.flags = kSampleFolded;
+        e.device = 2;
+        std::vector<TraceSample> pieces;
+        trace_samples_of(e, [&](const TraceSample& t) noexcept { pieces.push_back(t); });
+        ASSERT_EQ(pieces.size(), c.pieces);
+        std::int64_t dx = 0, dy = 0;
+        std::uint32_t records = 0;
+        for (const TraceSample& t : pieces) {
+            dx += t.dx;
+            dy += t.dy;
+            records += t.records;
+            EXPECT_EQ(t.ticks, 42);
+            EXPECT_EQ(t.largest_dx, 9u);
+            EXPECT_EQ(t.flags, kSampleFolded);
+            EXPECT_EQ(t.device, 2);
+        }
+        EXPECT_EQ(dx, c.dx);
+        EXPECT_EQ(dy, c.dy);
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 TEST_F(PassCaptureStep, without_a_store_nothing_is_kept_and_the_stream_is_still_drained) {
     press_at(1);
     sample_at(2, 2, 2, 5);
@@ -657,6 +755,7 @@ void expect_same_pass(const Pass& live, const Pass& made, const char* name) {
     EXPECT_EQ(made.duration_seconds, live.duration_seconds);
     EXPECT_EQ(made.start_ticks, live.start_ticks);
     EXPECT_EQ(made.report_count, live.report_count);
+    EXPECT_EQ(made.reports_timed_singly, live.reports_timed_singly);
     ASSERT_EQ(made.rate.has_value(), live.rate.has_value());
     if (live.rate) {
         EXPECT_EQ(made.rate->hertz, live.rate->hertz);
@@ -701,9 +800,10 @@ void expect_same_pass(const Pass& live, const Pass& made, const char* name) {
 // live step made, through the one function that makes passes.
 TEST_F(PassCaptureStep, the_pass_made_from_kept_samples_and_facts_is_the_one_the_recording_left) {
     struct Read {
-        std::int64_t dx, dy;
+        std::int32_t dx, dy;
         std::uint32_t records;
         int count;
+        std::uint8_t flags = 0;
     };
     struct Case {
         const char* name;
@@ -714,6 +814,8 @@ TEST_F(PassCaptureStep, the_pass_made_from_kept_samples_and_facts_is_the_one_the
     const Case cases[] = {
         {"whole trace", 1024, {{10, -3, 2, 40}}, TraceKeep::kept},
         {"cut trace", 8, {{10, -3, 2, 30}}, TraceKeep::cut},
+        {"timed singly, whole", 1024, {{3, 1, 1, 30, kSampleTimedSingly}, {3, 1, 2, 5}}, TraceKeep::kept},
+        {"timed singly, cut", 8, {{3, 1, 1, 30, kSampleTimedSingly}, {3, 1, 2, 5}}, TraceKeep::cut},
         {"out and back", 1024, {{12, 0, 2, 20}, {-12, 0, 2, 20}}, TraceKeep::kept},
         {"too few reports", 1024, {{5, 1, 1, 3}, {0, 0, 0, 1}}, TraceKeep::kept},
         {"a pause and a spike", 1024, {{4, 0, 1, 30}, {400, 0, 1, 1}, {4, 0, 1, 30}}, TraceKeep::kept},
@@ -730,8 +832,8 @@ TEST_F(PassCaptureStep, the_pass_made_from_kept_samples_and_facts_is_the_one_the
             for (int i = 0; i < read.count; ++i) {
                 // A gap of 120 ms before the last tenth: a pause for the reads that come at 1 ms.
                 t += (read.count > 20 && i == read.count - 3) ? 120 * kMillisecond : kMillisecond;
-                sample_at(t, read.dx, read.dy, read.records);
-                recorded.push_back(TraceSample{t, read.dx, read.dy, read.records, 0, 0, 0, 0});
+                sample_at(t, read.dx, read.dy, read.records, read.flags);
+                recorded.push_back(TraceSample{t, read.dx, read.dy, read.records, 0, 0, read.flags, 0});
             }
             step_in();
         }
@@ -773,7 +875,7 @@ TEST(MakePass, samples_that_never_moved_make_no_pass_and_facts_of_a_cut_trace_wi
     ASSERT_TRUE(from_samples);
     EXPECT_EQ(from_samples->length, 5.0);
     EXPECT_EQ(from_samples->report_count, 1u);
-    facts.whole = RecordingTotals{30.0, 40.0, BatchStamps{}, true};
+    facts.whole = RecordingTotals{30.0, 40.0, BatchStamps{}, true, 0};
     facts.whole->batches.add_batch(1, 25);
     const std::optional<Pass> cut = make_pass(moved, facts);
     ASSERT_TRUE(cut);

@@ -11,6 +11,7 @@
 #include "core/pass_session.h"
 #include "core/pass_text.h"
 #include "core/trace_csv.h"
+#include "handoff/input_stream.h"
 
 namespace vantrel {
 namespace {
@@ -22,8 +23,8 @@ constexpr std::size_t kBudget = 64;  // samples: small, so traces are cut and dr
 // appended to the open trace, then the pass made from them and stored.
 struct Recording {
     std::size_t count = 30;
-    std::int64_t dx = 7;
-    std::int64_t dy = -2;
+    std::int32_t dx = 7;
+    std::int32_t dy = -2;
     std::uint8_t device = 0;
     std::uint8_t other_device = 0;  // a second device on every fifth read
     RecordingFacts facts{};
@@ -35,9 +36,12 @@ void record(PassStore& store, const Recording& r) {
     for (std::size_t i = 0; i < r.count; ++i) {
         ticks += kTicksPerSecond / 1000;
         const bool other = r.other_device != r.device && i % 5 == 4;
-        samples.push_back(TraceSample{ticks, r.dx, r.dy, 1, static_cast<std::uint32_t>(r.dx < 0 ? -r.dx : r.dx),
-                                      static_cast<std::uint32_t>(r.dy < 0 ? -r.dy : r.dy),
-                                      static_cast<std::uint8_t>(i == 3 ? 1 : 0), other ? r.other_device : r.device});
+        const auto magnitude = [](std::int32_t v) {
+            return static_cast<std::uint32_t>(v < 0 ? -static_cast<std::int64_t>(v) : v);
+        };
+        const auto flags = static_cast<std::uint8_t>((i == 3 ? kSampleFolded : 0) | (i % 2 == 0 ? kSampleTimedSingly : 0));
+        samples.push_back(TraceSample{ticks, r.dx, r.dy, 1, magnitude(r.dx), magnitude(r.dy), flags,
+                                      other ? r.other_device : r.device});
     }
     RecordingFacts facts = r.facts;
     facts.stop_ticks = ticks + 5;
@@ -89,8 +93,8 @@ void fill(PassStore& store, int passes) {
 
     Recording extreme;
     extreme.count = 3;
-    extreme.dx = std::numeric_limits<std::int64_t>::max() / 4;
-    extreme.dy = std::numeric_limits<std::int64_t>::min() / 4;
+    extreme.dx = std::numeric_limits<std::int32_t>::max();
+    extreme.dy = std::numeric_limits<std::int32_t>::min();
     extreme.device = 1;
     extreme.facts.start_ticks = std::numeric_limits<std::int64_t>::max() - 1'000'000;
     extreme.facts.calibration_distance_cm = std::numeric_limits<std::int32_t>::max();
@@ -162,6 +166,7 @@ TEST(SessionFile, what_it_writes_reads_back_the_same_passes_traces_and_texts) {
         EXPECT_EQ(b.stop_ticks, a.stop_ticks);
         EXPECT_EQ(b.stopped, a.stopped);
         EXPECT_EQ(b.report_count, a.report_count);
+        EXPECT_EQ(b.reports_timed_singly, a.reports_timed_singly);
         EXPECT_EQ(b.rate.has_value(), a.rate.has_value());
         if (a.rate && b.rate) {
             EXPECT_EQ(b.rate->hertz, a.rate->hertz);
@@ -353,11 +358,14 @@ TEST(SessionFile, a_bad_file_names_its_line_and_what_was_wrong_and_gives_no_pass
          SessionFault::damaged, 6, "backwards"},
         {"stop before start", session_text(replaced(kPass, "stop_ticks=100", "stop_ticks=-1"), kSamples),
          SessionFault::damaged, 4, "backwards"},
-        {"counts beyond int64",
-         session_text(kPass, "s\t1\t9223372036854775807\t0\t1\t5\t0\t0\t0\ns\t1\t1\t0\t1\t5\t0\t0\t0\n"),
-         SessionFault::damaged, 6, "beyond"},
-        {"count beyond int64 itself",
-         session_text(kPass, "s\t1\t9223372036854775808\t0\t1\t5\t0\t0\t0\ns\t1\t1\t0\t1\t5\t0\t0\t0\n"),
+        {"a total beyond the int64 sums the program keeps",
+         session_text(replaced(replaced(kPass, "trace=kept", "trace=dropped"), "samples=2",
+                               "samples=0\ttotal_x=1e19\ttotal_y=0\tbatches=1\treports=1\tfirst_reports=1\t"
+                               "first_stamp=1\tlast_stamp=1\tlargest_gap=0\ttimed_singly=0"),
+                      ""),
+         SessionFault::damaged, 4, "beyond"},
+        {"a count beyond what a sample holds",
+         session_text(kPass, "s\t1\t2147483648\t0\t1\t5\t0\t0\t0\ns\t1\t1\t0\t1\t5\t0\t0\t0\n"),
          SessionFault::damaged, 5, "no valid value"},
         {"device index out of range in a pass", session_text(replaced(kPass, "devices=0", "devices=1"), kSamples),
          SessionFault::damaged, 4, "device 1"},

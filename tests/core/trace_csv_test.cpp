@@ -18,7 +18,8 @@ constexpr const char* kHeader = "Pass,Time (ms),dx,dy,Records,Largest dx,Largest
 
 TraceSample sample(std::int64_t ticks, std::int64_t dx, std::int64_t dy, std::uint32_t records,
                    std::uint32_t largest_dx, std::uint32_t largest_dy, std::uint8_t flags, std::uint8_t device) {
-    return TraceSample{ticks, dx, dy, records, largest_dx, largest_dy, flags, device};
+    return TraceSample{ticks, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), records, largest_dx,
+                       largest_dy, flags, device};
 }
 
 // Records a pass into the store as the recording step does: its samples into the open trace,

@@ -48,7 +48,7 @@ std::vector<TraceSample> trace_of(Bytes& in, std::int64_t& ticks_per_second) {
     constexpr std::int64_t kClocks[] = {10'000'000, 1, 0, -5, 1000, std::numeric_limits<std::int64_t>::max(), 3'579'545};
     const std::uint8_t clock = in.take<std::uint8_t>();
     ticks_per_second = kClocks[clock % (sizeof kClocks / sizeof kClocks[0])];
-    const unsigned count_shift = in.take<std::uint8_t>() % 48;  // a 16-bit step times 2^47 still fits
+    const unsigned count_shift = in.take<std::uint8_t>() % 16;  // a 16-bit step times 2^15 still fits 32 bits
     const unsigned tick_shift = in.take<std::uint8_t>() % 48;
     const std::uint8_t mode = in.take<std::uint8_t>();
     std::int64_t ticks = (mode & 1) != 0 ? std::numeric_limits<std::int64_t>::max() - 100'000 : in.take<std::int32_t>();
@@ -57,16 +57,16 @@ std::vector<TraceSample> trace_of(Bytes& in, std::int64_t& ticks_per_second) {
         TraceSample s;
         if ((mode & 2) != 0) {
             s.ticks = in.take<std::int64_t>();
-            s.dx = in.take<std::int64_t>();
-            s.dy = in.take<std::int64_t>();
+            s.dx = in.take<std::int32_t>();
+            s.dy = in.take<std::int32_t>();
             s.records = in.take<std::uint32_t>();
             s.largest_dx = in.take<std::uint32_t>();
             s.largest_dy = in.take<std::uint32_t>();
         } else {
             ticks = wrapping_add(ticks, static_cast<std::int64_t>(in.take<std::int16_t>()) * (std::int64_t{1} << tick_shift));
             s.ticks = ticks;
-            s.dx = static_cast<std::int64_t>(in.take<std::int16_t>()) * (std::int64_t{1} << count_shift);
-            s.dy = static_cast<std::int64_t>(in.take<std::int16_t>()) * (std::int64_t{1} << count_shift);
+            s.dx = static_cast<std::int32_t>(in.take<std::int16_t>() * (std::int32_t{1} << count_shift));
+            s.dy = static_cast<std::int32_t>(in.take<std::int16_t>() * (std::int32_t{1} << count_shift));
             s.records = in.take<std::uint8_t>();
             s.largest_dx = in.take<std::uint16_t>();
             s.largest_dy = in.take<std::uint16_t>();

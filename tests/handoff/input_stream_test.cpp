@@ -105,6 +105,42 @@ TEST_F(InputStreamTest, a_full_ring_folds_samples_and_keeps_a_later_key_after_th
     EXPECT_EQ(stream->backlog_size(), 0u);
 }
 
+// A fold puts several reports under one time, so whichever of its parts were timed singly, the
+// folded sample never is; a sample that waits in the backlog unfolded keeps its mark.
+TEST_F(InputStreamTest, a_folded_sample_is_never_timed_singly) {
+    const std::uint8_t kSingly = kSampleTimedSingly;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> pushed;  // flags of one-report samples pushed behind the full ring
+        std::uint8_t expected;             // flags of the one entry they make in the backlog
+    };
+    const Case cases[] = {
+        {"one timed singly, alone: kept as it is", {kSingly}, kSingly},
+        {"two timed singly", {kSingly, kSingly}, kSampleFolded},
+        {"one timed singly into one that was not", {0, kSingly}, kSampleFolded},
+        {"one that was not into one timed singly", {kSingly, 0}, kSampleFolded},
+        {"absolute and timed singly", {kSampleAbsolute, kSingly}, kSampleFolded | kSampleAbsolute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stream = std::make_unique<InputStream>();
+        fill();
+        std::int64_t ticks = 100;
+        for (const std::uint8_t flags : c.pushed) {
+            InputEntry one = sample(ticks++, 1, 0);
+            one.flags = flags;
+            stream->push_sample(one);
+        }
+        ASSERT_EQ(stream->backlog_size(), 1u);
+        drain(*stream);
+        stream->flush();
+        const std::vector<InputEntry> got = drain(*stream);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].flags, c.expected);
+        EXPECT_EQ(got[0].records, c.pushed.size());
+    }
+}
+
 TEST_F(InputStreamTest, the_backlog_goes_out_with_the_next_push_as_far_as_room_allows) {
     fill();
     stream->push_key(50, press(0x70));

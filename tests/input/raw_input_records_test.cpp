@@ -349,7 +349,7 @@ TEST_F(Walk, a_key_change_the_stream_drops_is_not_counted) {
     EXPECT_EQ(view.key_is_down[kF1], 1) << "still seen as down, so its auto-repeat is no new press";
 }
 
-TEST(BatchLoop, every_fetch_is_a_read_of_its_own_with_the_whole_buffer_each_time) {
+TEST(BatchLoop, every_fetch_of_a_wake_takes_its_one_stamp_and_the_whole_buffer_each_time) {
     RawInputBatch first, second;
     first.mouse(0, 5, -5).mouse(0, 1, 1);
     second.mouse(0, -2, 0).key(0x3B, 0, kF1);
@@ -363,8 +363,86 @@ TEST(BatchLoop, every_fetch_is_a_read_of_its_own_with_the_whole_buffer_each_time
     EXPECT_EQ(fetch.sizes_seen, (std::vector<std::uint32_t>{3072, 3072, 3072}));
     std::vector<std::int64_t> times;
     stream->drain([&](const InputEntry& e) noexcept { times.push_back(e.ticks); });
-    EXPECT_EQ(times, (std::vector<std::int64_t>{100, 101, 101})) << "one time per read, none for the empty fetch";
+    EXPECT_EQ(times, (std::vector<std::int64_t>{100, 100, 100})) << "one time per wake, taken before its first fetch";
+    EXPECT_EQ(clock, 101);
     EXPECT_TRUE(view.recording);
+}
+
+// A report is timed singly when the wait could end on raw input and its wake's fetches held no
+// other mouse record; a sample of several reports, an absolute record, or a wake whose wait raw
+// input could not end never is. Keys in its batch change nothing.
+TEST(BatchLoop, a_sample_is_timed_singly_only_when_its_report_was_the_only_mouse_record_of_a_wake_on_raw_input) {
+    RawInputBatch one, two, one_with_keys, other_one, absolute, keys_only;
+    one.mouse(0, 5, -5);
+    two.mouse(0, 1, 1).mouse(0, 2, 0);
+    one_with_keys.key(0x1E, 0, 0x41).mouse(0, 3, 0).key(0x1E, kKeyBreak, 0x41);
+    other_one.mouse(0, -1, 0);
+    absolute.mouse(0x0001, 100, 100);
+    keys_only.key(0x30, 0, 0x42);
+    const std::uint8_t kSingly = kSampleTimedSingly;
+    struct Case {
+        const char* what;
+        std::vector<ScriptedFetch::Step> steps;
+        bool stamped_on_arrival;
+        std::vector<std::uint8_t> sample_flags;  // of each sample, in stream order
+    };
+    const Case cases[] = {
+        {"one report", {{&one, 0}, {nullptr, 0}}, true, {kSingly}},
+        {"one report, a wait raw input could not end", {{&one, 0}, {nullptr, 0}}, false, {0}},
+        {"two reports in one fetch", {{&two, 0}, {nullptr, 0}}, true, {0}},
+        {"one report with key changes around it", {{&one_with_keys, 0}, {nullptr, 0}}, true, {kSingly}},
+        {"one report, and another in the wake's next fetch", {{&one, 0}, {&other_one, 0}, {nullptr, 0}}, true, {0, 0}},
+        // It came after the first fetch, so after the wake's stamp.
+        {"keys, then one report in the wake's next fetch", {{&keys_only, 0}, {&one, 0}, {nullptr, 0}}, true, {0}},
+        {"an absolute record alone", {{&absolute, 0}, {nullptr, 0}}, true, {kSampleAbsolute}},
+        {"one report, then a failed fetch", {{&one, 0}, {nullptr, kFetchFailed}}, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFetch fetch{c.steps, {}};
+        alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
+        ListenerView view;
+        DeviceTable devices;
+        auto stream = std::make_unique<InputStream>();
+        drain_input(buffer, fetch, []() noexcept { return kTicks; }, kF1, view, devices, *stream, c.stamped_on_arrival);
+        EXPECT_EQ(fetch.sizes_seen.size(), c.steps.size()) << "every fetch until the queue is empty";
+        std::vector<std::uint8_t> flags;
+        stream->drain([&](const InputEntry& e) noexcept {
+            if (e.kind == InputKind::sample) flags.push_back(e.flags);
+        });
+        EXPECT_EQ(flags, c.sample_flags);
+    }
+}
+
+TEST(BatchLoop, a_wake_says_whether_it_found_records_and_whether_its_fetches_worked) {
+    RawInputBatch one;
+    one.mouse(0, 5, -5);
+    struct Case {
+        const char* what;
+        std::vector<ScriptedFetch::Step> steps;
+        bool ok;
+        bool found;
+    };
+    const Case cases[] = {
+        {"nothing queued", {{nullptr, 0}}, true, false},
+        {"records", {{&one, 0}, {nullptr, 0}}, true, true},
+        {"the first fetch failed", {{nullptr, kFetchFailed}}, false, false},
+        {"records, then a failed fetch", {{&one, 0}, {nullptr, kFetchFailed}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool stamped : {false, true}) {
+            ScriptedFetch fetch{c.steps, {}};
+            alignas(8) std::array<std::byte, kBatchBufferSize> buffer{};
+            ListenerView view;
+            DeviceTable devices;
+            auto stream = std::make_unique<InputStream>();
+            const DrainOutcome outcome =
+                drain_input(buffer, fetch, []() noexcept { return kTicks; }, kF1, view, devices, *stream, stamped);
+            EXPECT_EQ(outcome.ok, c.ok);
+            EXPECT_EQ(outcome.found, c.found);
+        }
+    }
 }
 
 TEST(BatchLoop, a_failed_fetch_ends_the_loop_and_keeps_what_was_read_and_the_key_state) {

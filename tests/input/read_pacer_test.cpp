@@ -114,6 +114,43 @@ TEST(ReadPacer, waits_on_its_timer_only_while_fast_or_raises_the_clock_exactly_w
     }
 }
 
+TEST(ReadPacer, raw_input_joins_the_wake_mask_only_while_fast_and_leaves_it_for_one_turn_after_a_wake_for_nothing) {
+    // Each step: set_fast, then after_turn with the turn's outcome; the mask of the wait that
+    // follows the set_fast and of the one after the turn.
+    struct Step {
+        bool fast;
+        bool woke_for_nothing;
+        DWORD mask;
+        DWORD mask_after_turn;
+    };
+    constexpr DWORD kIdle = 0x18FF;
+    constexpr DWORD kRecording = 0x18FF | 0x0400;  // QS_RAWINPUT
+    const Step steps[] = {
+        {false, false, kIdle, kIdle},           // idle: nothing changes
+        {false, true, kIdle, kIdle},            // idle, a wake for nothing: still the idle mask
+        {true, false, kIdle, kRecording},       // the turn after it waits for the timer, then wakes on raw input
+        {true, false, kRecording, kRecording},  // a wake that found something keeps it
+        {true, true, kRecording, kIdle},        // a wake for nothing: one turn on the timer alone
+        {true, false, kIdle, kRecording},
+        {false, false, kIdle, kIdle},           // idle again
+    };
+    for (const bool have_timer : {true, false}) {
+        SCOPED_TRACE(have_timer ? "timer" : "no timer");
+        g_system = FakeSystem{};
+        g_system.have_timer = have_timer;
+        ReadPacer pacer(kFakeCalls);
+        EXPECT_EQ(pacer.wake_mask(), kIdle);
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(i);
+            pacer.set_fast(steps[i].fast);
+            EXPECT_EQ(pacer.wake_mask(), steps[i].mask);
+            pacer.after_turn(steps[i].woke_for_nothing);
+            EXPECT_EQ(pacer.wake_mask(), steps[i].mask_after_turn);
+        }
+    }
+    static_assert(kIdleWakeMask == kIdle && kRecordingWakeMask == kRecording);
+}
+
 TEST(ReadPacer, an_idle_pacer_starts_nothing_and_undoes_nothing) {
     g_system = FakeSystem{};
     HANDLE timer = nullptr;

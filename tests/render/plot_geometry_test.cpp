@@ -33,8 +33,8 @@ constexpr LayoutRect kArea{30.0f, 20.0f, 30.0f + kPlotLabelWidth + 400.0f + kPlo
 TraceSample sample(double ms, std::int64_t dx, std::int64_t dy, std::uint32_t records = 1) {
     TraceSample s;
     s.ticks = kStart + static_cast<std::int64_t>(std::llround(ms * 1000.0));
-    s.dx = dx;
-    s.dy = dy;
+    s.dx = static_cast<std::int32_t>(dx);
+    s.dy = static_cast<std::int32_t>(dy);
     s.records = records;
     s.largest_dx = static_cast<std::uint32_t>(std::llabs(dx));
     s.largest_dy = static_cast<std::uint32_t>(std::llabs(dy));

@@ -28,6 +28,7 @@ Pass measured() {
     p.direction_degrees = direction_degrees(3012, -4);
     p.duration_seconds = 1.5;
     p.report_count = 1500;
+    p.reports_timed_singly = 1500;
     p.reference_dpi = 254;
     p.trace = TraceKeep::kept;
     p.devices = 0b1;
@@ -57,6 +58,12 @@ Pass without_intervals(Pass p) {
 
 Pass flagged(Pass p, std::uint8_t flags) {
     p.judgement.flags = flags;
+    return p;
+}
+
+// Under 90 % of its reports timed singly: its figures are of the reads.
+Pass read_in_batches_of(Pass p, std::uint64_t timed_singly) {
+    p.reports_timed_singly = timed_singly;
     return p;
 }
 
@@ -153,6 +160,15 @@ TEST(PlotText, each_view_names_its_pass_in_the_unit_and_at_its_recorded_referenc
          L"Pass 4: its trace was dropped to make room for newer passes."},
         {"no trace", path, with(measured(), TraceKeep::none), OutputUnit::cm, L"Pass 4: no trace was kept."},
         {"no trace", intervals, with(measured(), TraceKeep::none), OutputUnit::cm, L"Pass 4: no trace was kept."},
+        {"read in batches", intervals, read_in_batches_of(measured(), 1349), OutputUnit::cm,
+         L"Intervals of pass 4: reports read in batches: intervals are of the reads, not the mouse, Clean"},
+        {"90 % timed singly", intervals, read_in_batches_of(measured(), 1350), OutputUnit::cm,
+         L"Intervals of pass 4: median 1.00 ms, 99 % within 1.25 ms, Clean"},
+        {"read in batches, cut and flagged", intervals,
+         with(flagged(read_in_batches_of(measured(), 0), kFlagPaused), TraceKeep::cut), OutputUnit::cm,
+         L"Intervals of pass 4: reports read in batches: intervals are of the reads, not the mouse, trace cut, Paused"},
+        {"read in batches: the other views keep their figures", PlotView::path, read_in_batches_of(measured(), 0),
+         OutputUnit::raw, L"Path of pass 4: 3012 counts right, 21.4 counts from the line at most, Clean"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text_of(plot_name(c.view, c.pass, 800, c.unit)), c.name) << c.what;
