@@ -68,8 +68,8 @@ static_assert(std::is_trivially_destructible_v<RecordingState>);
 // so no count is lost.
 template <class Append>
 void trace_samples_of(const InputEntry& sample, Append&& append) noexcept {
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    static constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
     const auto clamp = [](std::int64_t v) noexcept { return v < kLow ? kLow : (v > kHigh ? kHigh : v); };
     TraceSample piece{sample.ticks, 0, 0, 1, sample.largest_dx, sample.largest_dy, sample.flags, sample.device};
     std::int64_t dx = sample.dx;
