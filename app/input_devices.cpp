@@ -64,6 +64,12 @@ void name_new_devices(KnownDevices& known, const DeviceTable& table) noexcept {
         const std::wstring_view product_text =
             interface.empty() ? std::wstring_view{} : product_string(name.data(), product);
         known.labels.names[known.named] = device_label(handle, product_text, interface);
+        InterfaceText& kept = known.labels.interfaces[known.named];
+        kept = InterfaceText{};
+        for (const wchar_t c : interface) {
+            if (kept.length + 1 >= InterfaceText::kCapacity) break;
+            kept.text[kept.length++] = c;
+        }
     }
 }
 

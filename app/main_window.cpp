@@ -110,7 +110,8 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
     RecordingState& recording = *parts.recording;
     const PassCapture capture{state != nullptr ? &state->session.store() : nullptr, settings.values.mode,
                               settings.values.calibration_distance_cm, parts.ticks_per_second,
-                              settings.values.reference_dpi, !recording.recording || program_in_front()};
+                              settings.values.reference_dpi, !recording.recording || program_in_front(),
+                              wall_clock_now};
     const std::uint64_t passes_before = state != nullptr ? state->session.revision() : 0;
     const bool dirty = recording_step(recording, *parts.input, settings.values.recording_key, parts.play, capture);
     if (state != nullptr) {
@@ -121,6 +122,18 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
         if (state->session.revision() != passes_before) {
             state->needs_redraw = true;
             update_results_window(state->results);
+        }
+        if (state->keeper) {
+            // Also the changes the Results window made while the message was handled.
+            state->keeper->follow(state->session);
+            if (std::optional<std::wstring> message = state->keeper->take_message()) {
+                state->notice = std::move(*message);
+                state->needs_redraw = true;
+            }
+        }
+        if (recording.recording && !state->notice.empty()) {
+            state->notice.clear();
+            state->needs_redraw = true;
         }
         announce_accessible_changes(*state, recording);
     }

@@ -12,6 +12,7 @@ MainWindowState::~MainWindowState() {
 
 std::wstring_view summary_line(const MainWindowState& state) noexcept {
     if (state.settings == nullptr) return {};
+    if (!state.notice.empty()) return state.notice;
     const bool absolute_only = state.step.recording != nullptr && stopped_on_absolute_input(*state.step.recording);
     return state.session.summary(state.settings->values, absolute_only).view();
 }

@@ -16,6 +16,7 @@
 #include "app/results/results_window.h"
 #include "app/settings_model.h"
 #include "core/pass_session.h"
+#include "app/session_keeper.h"
 #include "core/pass_text.h"
 #include "core/recording.h"
 #include "core/settings.h"
@@ -74,6 +75,10 @@ struct MainWindowState {
 
     // The passes of this run; the window shows their summary line, the Results window the rest.
     PassSession session;
+    // Keeps the session on disk; none in tests that make a window of their own.
+    std::unique_ptr<SessionKeeper> keeper;
+    // What the hint card says once, in the summary line's place until the next recording starts.
+    std::wstring notice;
     ResultsWindowRecord results;
     bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
 

@@ -23,6 +23,7 @@
 #include "app/system_sound.h"
 #include "config/config_format.h"
 #include "config/config_storage.h"
+#include "core/unique_handle.h"
 #include "input/process_wide_handoff.h"
 #include "render/graphics_resources.h"
 #include "resources/resource.h"
@@ -270,7 +271,36 @@ int run_message_loop_with(HWND main_window, const SettingsModel& settings, const
     }
 }
 
+namespace {
+
+// Held for the life of the process: the first copy's mark.
+BOOL close_mutex(HANDLE mutex) noexcept { return CloseHandle(mutex); }
+using UniqueMutex = UniqueHandle<HANDLE, 0, close_mutex>;
+
+// One copy per user session: one writer of the session file, one listener for the recording key.
+constexpr wchar_t kSingleInstanceName[] = L"Local\\Vantrel.Running";
+
+// Brings the running copy's main window to the front; waits a little for one that is still
+// starting.
+void bring_running_copy_forward() noexcept {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (const HWND running = FindWindowW(kMainWindowClassName, nullptr)) {
+            if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+            SetForegroundWindow(running);
+            return;
+        }
+        Sleep(100);
+    }
+}
+
+}  // namespace
+
 int run_application(HINSTANCE instance, int show_command) noexcept {
+    const UniqueMutex single(CreateMutexW(nullptr, FALSE, kSingleInstanceName));
+    if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+        bring_running_copy_forward();
+        return 0;
+    }
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
@@ -288,6 +318,15 @@ int run_application(HINSTANCE instance, int show_command) noexcept {
     }
     if (auto* state = live_state(window)) {
         state->com_ready = com.ready();
+        // The passes of the last run come back before the first frame shows the summary line.
+        state->keeper.reset(new (std::nothrow) SessionKeeper());
+        if (state->keeper) {
+            const std::optional<std::wstring> path = session_file_path();
+            std::optional<std::wstring> message =
+                path ? state->keeper->start(*path, state->session)
+                     : std::optional<std::wstring>(L"Session file could not be opened: passes kept in memory only.");
+            if (message) state->notice = std::move(*message);
+        }
     }
     ShowWindow(window, show_command != 0 ? show_command : SW_SHOWDEFAULT);
 

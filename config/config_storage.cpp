@@ -1,6 +1,8 @@
 // Where config.ini lives, reading it, replacing it whole and showing its folder. UI thread.
 #include "config/config_storage.h"
 
+#include "core/session_file.h"
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -112,6 +114,18 @@ std::optional<std::wstring> config_directory() noexcept {
             return std::nullopt;
         }
         return join_path(owned.get(), kFolderName);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::wstring> session_file_path() noexcept {
+    try {
+        const auto folder = config_directory();
+        if (!folder || !create_folder_with_parents(*folder)) {
+            return std::nullopt;
+        }
+        return join_path(*folder, kSessionFileName);
     } catch (...) {
         return std::nullopt;
     }

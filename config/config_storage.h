@@ -20,6 +20,8 @@ inline constexpr std::size_t kMaxConfigFileSize = 65536;
 // The local application-data folder with "Vantrel" under it; neither created nor checked.
 std::optional<std::wstring> config_directory() noexcept;
 std::optional<std::wstring> config_file_path() noexcept;
+// The session file beside config.ini; the folder is created when missing.
+std::optional<std::wstring> session_file_path() noexcept;
 
 // The whole file as raw bytes; an empty file gives empty bytes, a missing, unreadable or
 // oversized one nothing.

@@ -62,6 +62,31 @@ DeviceText device_label(std::uint64_t handle, std::wstring_view product, std::ws
     return text_of(device_name);
 }
 
+std::uint8_t restored_device(KnownDevices& known, std::wstring_view label, std::wstring_view interface_name) noexcept {
+    DeviceLabels& labels = known.labels;
+    InterfaceText interface;
+    for (const wchar_t c : interface_name) {
+        if (interface.length + 1 >= InterfaceText::kCapacity) break;
+        interface.text[interface.length++] = c;
+    }
+    const DeviceText name = text_of(label);
+    const auto same = [&](std::size_t i) noexcept {
+        return labels.names[i].view() == name.view() && labels.interfaces[i].view() == interface.view();
+    };
+    for (std::size_t i = 0; i < known.named; ++i) {
+        if (same(i)) return static_cast<std::uint8_t>(i);
+    }
+    const std::size_t end = kFirstRestoredDevice + std::size_t{known.restored};
+    for (std::size_t i = kFirstRestoredDevice; i < end; ++i) {
+        if (same(i)) return static_cast<std::uint8_t>(i);
+    }
+    if (end >= kDeviceSlots) return kOtherDevices;
+    labels.names[end] = name;
+    labels.interfaces[end] = interface;
+    ++known.restored;
+    return static_cast<std::uint8_t>(end);
+}
+
 DeviceText device_cell(const Pass& pass, const DeviceLabels& labels) noexcept {
     DeviceText out;
     if (mixed_devices(pass)) {

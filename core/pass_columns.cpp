@@ -132,6 +132,8 @@ constexpr FileColumn kFileColumns[] = {
      [](const Pass& p, S) noexcept {
          return p.report_count != 0 ? cell(number_field(timed_singly_percent(p), 1)) : FileCell{};
      }},
+    {"Stopped", false,
+     [](const Pass& p, S) noexcept { return p.stopped ? cell(iso8601_text(*p.stopped)) : FileCell{}; }},
 };
 
 using Row = const PassRowTexts&;
@@ -150,6 +152,7 @@ constexpr ListColumn kListColumns[] = {
     {L"Trace", 90, false, [](Row r) noexcept { return r.trace.view(); }},
     {L"Verdict", 150, false, [](Row r) noexcept { return r.verdict.view(); }},
     {L"Return", 90, false, [](Row r) noexcept { return r.return_error.view(); }},
+    {L"Stopped", 130, false, [](Row r) noexcept { return r.stopped.view(); }},
 };
 
 }  // namespace

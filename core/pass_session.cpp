@@ -20,6 +20,29 @@ const Pass* PassSession::find(std::uint32_t number) const noexcept {
     return nullptr;
 }
 
+std::size_t PassSession::add_read(const SessionContents& contents, Numbers numbers) noexcept {
+    const std::size_t room = numbers == Numbers::keep ? PassStore::kCapacity : PassStore::kCapacity - store_.size();
+    const std::size_t total = contents.passes.size();
+    const std::size_t skipped = total > room ? total - room : 0;
+    std::array<std::uint8_t, kSessionMaxDevices> index{};
+    for (std::size_t i = 0; i < contents.devices.size() && i < index.size(); ++i) {
+        index[i] = restored_device(devices_, contents.devices[i].label, contents.devices[i].interface_name);
+    }
+    for (std::size_t i = skipped; i < total; ++i) {
+        const SessionPass& read = contents.passes[i];
+        Pass pass = read.pass;
+        std::uint64_t devices = 0;
+        for (std::size_t bit = 0; bit < index.size(); ++bit) {
+            if ((pass.devices >> bit) & 1u) devices |= std::uint64_t{1} << index[bit];
+        }
+        pass.devices = devices;
+        if (numbers == Numbers::keep) store_.set_next_number(pass.number);
+        store_.restore(pass, read.samples, index);
+    }
+    if (numbers == Numbers::keep) store_.set_next_number(contents.next_number);
+    return skipped;
+}
+
 void PassSession::set_include_flagged(bool include) noexcept {
     if (include == include_flagged_) return;
     include_flagged_ = include;

@@ -9,6 +9,7 @@
 #include "core/device_names.h"
 #include "core/pass_text.h"
 #include "core/passes.h"
+#include "core/session_file.h"
 #include "core/settings.h"
 #include "core/trace_store.h"
 
@@ -41,6 +42,13 @@ public:
     // Flagged passes count in the statistics, the summary line and Copy (not saved).
     bool include_flagged() const noexcept { return include_flagged_; }
     void set_include_flagged(bool include) noexcept;
+
+    // Adds the passes of a file read back, oldest first, their devices named as the file names
+    // them. As the session's own (at start): each keeps its number, and numbering goes on after
+    // the file's. Else (a file opened): numbered after the passes there are, and only the newest
+    // that fit beside them; returns how many were left out.
+    enum class Numbers : std::uint8_t { keep, renumber };
+    std::size_t add_read(const SessionContents& contents, Numbers numbers) noexcept;
 
     KnownDevices& devices() noexcept { return devices_; }
     const DeviceLabels& device_labels() const noexcept { return devices_.labels; }

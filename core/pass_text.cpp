@@ -249,6 +249,7 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
                  : none;
     }
     row.return_error = format_return(pass);
+    if (pass.stopped) row.stopped = local_text(*pass.stopped);
     row.rate = format_rate_cell(pass);
     row.device = device_cell(pass, devices);
     row.trace = format_trace_cell(pass);

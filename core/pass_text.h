@@ -12,6 +12,7 @@
 #include "core/device_names.h"
 #include "core/measurement_math.h"
 #include "core/passes.h"
+#include "core/wall_time.h"
 #include "core/settings.h"
 
 namespace vantrel {
@@ -39,6 +40,7 @@ struct PassRowTexts {
     PassText trace;           // "1024 samples", "cut", "dropped"
     VerdictText verdict;      // "Clean", "Not straight, Paused"
     PassText return_error;    // "Back within 12 counts (0.6 % of 2000)"
+    WallTimeText stopped;     // "2026-12-18 03:08:15"
 };
 
 // What a list cell shows for a figure that a pass cannot have (a direction with no net distance).

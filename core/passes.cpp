@@ -67,7 +67,10 @@ std::optional<Pass> make_pass(MeasureMode mode, bool moved, double total_x, doub
                                 static_cast<double>(ticks_per_second);
     }
     pass.start_ticks = start_ticks;
+    pass.stop_ticks = stop_ticks;
+    pass.ticks_per_second = ticks_per_second;
     pass.report_count = batches.reports;
+    pass.batches = batches;
     pass.rate = estimate_report_rate(batches, ticks_per_second);
     pass.calibration_distance_cm = calibration_distance_cm;
     pass.reference_dpi = reference_dpi;
@@ -97,6 +100,7 @@ std::optional<Pass> make_pass(std::span<const TraceSample> samples, const Record
     pass->absolute_ignored = facts.absolute_ignored;
     pass->background = facts.background;
     pass->keys_lost = facts.keys_lost;
+    pass->stopped = facts.stopped;
     // The samples are not all of it: whatever store keeps them keeps a cut trace.
     if (facts.whole) pass->trace = TraceKeep::cut;
     return pass;
@@ -268,6 +272,27 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         }
     }
     ++revision_;
+    return number;
+}
+
+void PassStore::set_next_number(std::uint32_t number) noexcept {
+    if (number > next_number_) next_number_ = number;
+}
+
+std::uint32_t PassStore::restore(const Pass& pass, std::span<const TraceSample> samples,
+                                 std::span<const std::uint8_t> devices) noexcept {
+    if (pass.trace == TraceKeep::kept || pass.trace == TraceKeep::cut) {
+        traces_.open();
+        for (TraceSample sample : samples) {
+            if (sample.device < devices.size()) sample.device = devices[sample.device];
+            append_trace(sample);
+        }
+    }
+    const std::uint32_t number = add(pass, pass.ticks_per_second);
+    if (pass.trace == TraceKeep::dropped) {
+        Pass& stored = slots_[(oldest_ + count_ - 1) % kCapacity];
+        stored.trace = TraceKeep::dropped;
+    }
     return number;
 }
 

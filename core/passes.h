@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/trace_figures.h"
 #include "core/trace_store.h"
+#include "core/wall_time.h"
 
 namespace vantrel {
 
@@ -27,14 +28,18 @@ struct Pass {
     double direction_degrees = 0.0;  // (-180, 180], counter-clockwise on screen, up = +90
     double duration_seconds = 0.0;
     std::int64_t start_ticks = 0;  // performance counter at the read that found the start press
+    std::int64_t stop_ticks = 0;   // and at the one that found the stop press
+    std::int64_t ticks_per_second = 0;
+    std::optional<WallTime> stopped;  // the clock on the wall at the stop
     std::uint64_t report_count = 0;
+    BatchStamps batches;  // the rate's inputs, which a cut or dropped trace cannot give again
     std::uint64_t reports_timed_singly = 0;  // the only report of their read, read as it came
     std::optional<ReportRate> rate;
     std::int32_t calibration_distance_cm = 0;  // in force at the stop
     std::int32_t reference_dpi = 0;            // in force at the stop; 0 when not known
     TraceKeep trace = TraceKeep::none;
     std::uint32_t trace_samples = 0;  // what the store keeps of it
-    std::uint16_t devices = 0;        // bit i: the device of index i moved during the pass
+    std::uint64_t devices = 0;        // bit i: the device of index i (DeviceLabels) moved during the pass
     bool absolute_ignored = false;    // absolute records came too, and were not counted
     bool background = false;          // the window was not in front at some step of the pass
     bool keys_lost = false;           // a key change was dropped: its start or stop may be wrong
@@ -119,10 +124,11 @@ struct RecordingFacts {
     std::int64_t start_ticks = 0;
     std::int64_t stop_ticks = 0;
     std::int64_t ticks_per_second = 0;
-    std::uint16_t devices = 0;      // bit i: the device of index i moved (a folded read hides the second)
+    std::uint64_t devices = 0;      // bit i: the device of index i moved (a folded read hides the second)
     bool absolute_ignored = false;  // absolute records came too, and were not counted
     bool background = false;        // the window was not in front at some step
     bool keys_lost = false;         // a key change was dropped: its start or stop may be wrong
+    std::optional<WallTime> stopped;
     // The totals of the whole recording when the samples are not all of it (a cut trace, or none
     // kept); without them the samples are added up.
     std::optional<RecordingTotals> whole;
@@ -160,7 +166,7 @@ bool is_vertical(double direction_degrees) noexcept;
 // oldest pass goes when a new one needs its place, the oldest traces when a new one needs room.
 class PassStore {
 public:
-    static constexpr std::size_t kCapacity = 100;
+    static constexpr std::size_t kCapacity = 1000;
     static_assert(kCapacity <= TraceStore::kMaxTraces);
 
     explicit PassStore(std::size_t trace_capacity = TraceStore::kDefaultCapacity) noexcept;
@@ -187,6 +193,16 @@ public:
     const Pass& newest(std::size_t index) const noexcept;
     // Copies up to out.size() passes, newest first; returns how many.
     std::size_t copy_newest_first(std::span<Pass> out) const noexcept;
+
+    // The number the next pass gets; numbering only goes on, so a lower one changes nothing.
+    std::uint32_t next_number() const noexcept { return next_number_; }
+    void set_next_number(std::uint32_t number) noexcept;
+
+    // Stores a pass read back with its samples (see add), each sample's device index passed
+    // through `devices` where it covers it; a pass whose trace was dropped keeps its stored
+    // figures.
+    std::uint32_t restore(const Pass& pass, std::span<const TraceSample> samples,
+                          std::span<const std::uint8_t> devices = {}) noexcept;
 
     // Removes the passes carrying these numbers; returns how many went. Numbering goes on.
     std::size_t remove(std::span<const std::uint32_t> numbers) noexcept;

@@ -64,6 +64,7 @@ void stop_recording(RecordingState& state, std::int64_t ticks, const PassCapture
     facts.absolute_ignored = state.absolute_seen;
     facts.background = state.background;
     facts.keys_lost = state.keys_lost;
+    if (capture.wall_clock != nullptr) facts.stopped = capture.wall_clock();
     // The running totals hold what a cut (or missing) trace no longer can.
     if (!whole_trace) facts.whole = RecordingTotals{state.total_x, state.total_y, state.batches, state.moved,
                                                    state.reports_timed_singly};

@@ -56,6 +56,8 @@ struct PassCapture {
     std::int64_t ticks_per_second = 0;  // of the performance counter
     std::int32_t reference_dpi = 0;     // in force at this step
     bool foreground = true;             // the program's window is in front at this step
+    // The clock on the wall, asked once at a stop; none without it.
+    std::optional<WallTime> (*wall_clock)() noexcept = nullptr;
 };
 
 static_assert(std::is_trivially_destructible_v<RecordingState>);
@@ -66,8 +68,8 @@ static_assert(std::is_trivially_destructible_v<RecordingState>);
 // so no count is lost.
 template <class Append>
 void trace_samples_of(const InputEntry& sample, Append&& append) noexcept {
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+    static constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
     const auto clamp = [](std::int64_t v) noexcept { return v < kLow ? kLow : (v > kHigh ? kHigh : v); };
     TraceSample piece{sample.ticks, 0, 0, 1, sample.largest_dx, sample.largest_dy, sample.flags, sample.device};
     std::int64_t dx = sample.dx;

@@ -52,7 +52,7 @@ public:
     // (15.6 MiB), and with the 16 bytes of scratch a sample the pass store keeps for judging,
     // 23.4 MiB in all.
     static constexpr std::size_t kDefaultCapacity = 512000;
-    static constexpr std::size_t kMaxTraces = 100;
+    static constexpr std::size_t kMaxTraces = 1000;
 
     // Allocates room for `capacity` samples once; with no memory for it every trace is empty.
     explicit TraceStore(std::size_t capacity = kDefaultCapacity) noexcept;

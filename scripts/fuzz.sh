@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang (ASan, UBSan) and runs each in turn: the config.ini
-# reader on a copy of its seed corpus, and what is read out of a trace (verdict, interval figures,
-# plot geometry) from nothing. Exits non-zero when a fuzzer finds a crash or a broken contract.
+# reader on a copy of its seed corpus, what is read out of a trace (verdict, interval figures,
+# plot geometry) from nothing, and the session file reader on a copy of its seed corpus. Exits non-zero when a fuzzer finds a crash or a broken contract.
 #   scripts/fuzz.sh [--seconds N] [--runs N]
 # --seconds bounds the whole run by time (default 30, shared between the targets), --runs each
 # target's number of executions.
@@ -34,9 +34,9 @@ if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" --preset fuzz -B "$dir" >/dev/null
 fi
 # Ninja rebuilds only what changed (and reconfigures when a CMakeLists.txt did).
-cmake --build "$dir" --target config_parse_fuzzer trace_judge_fuzzer
+cmake --build "$dir" --target config_parse_fuzzer trace_judge_fuzzer session_read_fuzzer
 
-targets=(config_parse_fuzzer trace_judge_fuzzer)
+targets=(config_parse_fuzzer trace_judge_fuzzer session_read_fuzzer)
 share=""
 if [ -n "$seconds" ]; then
     share=$(( seconds / ${#targets[@]} ))
@@ -56,6 +56,9 @@ for target in "${targets[@]}"; do
         args+=(-dict="$root/tests/fuzz/config.dict" -max_len=4096) ;;
     trace_judge_fuzzer)
         args+=(-max_len=16384) ;;
+    session_read_fuzzer)
+        cp "$root"/tests/fuzz/session_corpus/* "$run/corpus/"
+        args+=(-max_len=65536) ;;
     esac
     [ -n "$share" ] && args+=(-max_total_time="$share")
     [ -n "$runs" ] && args+=(-runs="$runs")

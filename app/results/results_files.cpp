@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_logic.h"
 #include "app/performance_counter.h"
@@ -125,7 +126,7 @@ void export_traces(HWND dialog, bool com_ready, const PassSession& session, std:
     if (!path) return;
     // While the dialog was open passes may have gone, and after a Clear a new pass may carry an
     // old number: only the passes asked about that are still kept, by number and start.
-    std::array<Pass, PassStore::kCapacity> kept{};
+    std::vector<Pass> kept(PassStore::kCapacity);  // too large for the stack
     std::size_t count = 0;
     for (const Pass& asked : passes) {
         for (const Pass& listed : session.list()) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialog_logic.h"
 #include "app/dialog_window.h"
@@ -412,7 +413,7 @@ bool put_on_clipboard(HWND owner, const std::wstring& text) noexcept {
 }
 
 void copy_passes(HWND dialog, const PassSession& session, const AppSettings& settings) noexcept {
-    std::array<Pass, PassStore::kCapacity> chosen{};
+    std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
     const std::size_t count = chosen_passes(dialog, session, chosen);
     const std::optional<std::wstring> text =
         format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit,
@@ -504,7 +505,7 @@ void on_command(HWND dialog, ResultsWindowRecord& record, WORD id) noexcept {
     case IDC_RESULTS_COPY: copy_passes(dialog, session, *record.settings); break;
     case IDC_RESULTS_EXPORT: export_passes(dialog, record.com_ready, session, *record.settings); break;
     case IDC_RESULTS_EXPORT_TRACE: {
-        std::array<Pass, PassStore::kCapacity> chosen{};
+        std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
         const std::size_t count = chosen_passes(dialog, session, chosen);
         export_traces(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
         break;

@@ -624,6 +624,7 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     Pass plain;
     plain.total_x = 123456.0;
     plain.length = 123456.0;
+    plain.stopped = WallTime{253'402'300'799'000, -(13 * 60 + 45)};
     state_.session.store().add(plain);
     const HWND results = open_results();
     ASSERT_NE(results, nullptr);
@@ -631,9 +632,10 @@ TEST_F(Dialogs, results_columns_hold_their_longest_text_and_header) {
     const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     ASSERT_NE(header, nullptr);
     const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    ASSERT_EQ(columns, 13);
+    ASSERT_EQ(columns, 14);
     EXPECT_EQ(list_cell(list, 2, 11), L"Not straight, Paused, Reversed, Saturated, Spike, Mixed devices, Keys lost");
     EXPECT_EQ(list_cell(list, 1, 12), L"Back within 9999 counts (10.0 % of 99999)");
+    EXPECT_EQ(list_cell(list, 0, 13), L"9999-12-31 10:14:59");
     for (int column = 0; column < columns; ++column) {
         const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
         wchar_t title[64] = {};

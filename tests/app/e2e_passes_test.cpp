@@ -23,20 +23,6 @@ constexpr int kExport = IDC_RESULTS_EXPORT;
 constexpr int kDelete = IDC_RESULTS_DELETE;
 constexpr int kClear = IDC_RESULTS_CLEAR;
 
-// True once the badge shows the recording as on (or off), read from the screen.
-bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
-    const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
-    if (!geometry) return false;
-    const Rgb wanted = recording ? kBadgeDotRecording : kBadgeDotIdle;
-    return wait_until(
-        [&] {
-            if (!uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot)})) return false;
-            const std::optional<Screenshot> shot = take_screenshot(name);
-            return shot && similar(badge_dot(*shot, *geometry), wanted);
-        },
-        kScreenTimeoutMs);
-}
-
 // The columns with dark pixels in a screen box, once the window shows there: first and last, and
 // how many; {-1, -1, 0} for none.
 struct InkSpan {
@@ -107,24 +93,6 @@ void move_to_corner(HWND window) {
                  0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// One recording: to the start point while idle, the key, the strokes once the recording is on,
-// the key again.
-void record(HWND hwnd, const std::string& strokes) {
-    ASSERT_TRUE(park_pointer(1100, 300));
-    ASSERT_TRUE(xdotool("key F1"));
-    ASSERT_TRUE(badge_shows(hwnd, true, "passes-recording"));
-    ASSERT_TRUE(xdotool(strokes));
-    Sleep(500);
-    ASSERT_TRUE(xdotool("key F1"));
-    ASSERT_TRUE(badge_shows(hwnd, false, "passes-stopped"));
-}
-
-std::string repeat(const std::string& stroke, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += " " + stroke + " sleep 0.2";
-    return out;
-}
-
 // A pass row of Copy: the fields that depend on how Wine delivered the motion (duration, reports,
 // the interval figures, whether the window was in front, the shape and speed figures and the
 // verdict) must have their form; handed back, they make the whole row comparable, and must come
@@ -132,12 +100,12 @@ std::string repeat(const std::string& stroke, int times) {
 struct TimedFields {
     std::wstring duration;
     std::wstring reports;
-    std::wstring tail;  // from the median interval to the share timed singly, tab-separated
+    std::wstring tail;  // from the median interval to the stop time, tab-separated
 };
 
 std::optional<TimedFields> timed_fields(const std::wstring& row) {
     const std::vector<std::wstring> fields = split(row, L"\t");
-    if (fields.size() != 32) return std::nullopt;
+    if (fields.size() != 33) return std::nullopt;
     const auto digits = [](const std::wstring& t, std::size_t from) {
         return t.size() > from && t.find_first_not_of(L"0123456789", from) == std::wstring::npos;
     };
@@ -150,11 +118,24 @@ std::optional<TimedFields> timed_fields(const std::wstring& row) {
         !digits(duration, point + 1) || !digits(fields[7], 0)) {
         return std::nullopt;
     }
+    // The stop, "2026-12-18T03:08:15+01:00": digits in their places, and its separators.
+    const auto stop_time = [](const std::wstring& t) {
+        const std::wstring form = L"0000-00-00T00:00:00+00:00";
+        if (t.size() != form.size()) return false;
+        for (std::size_t i = 0; i < form.size(); ++i) {
+            const bool ok = form[i] == L'0' ? (t[i] >= L'0' && t[i] <= L'9')
+                            : form[i] == L'+' ? (t[i] == L'+' || t[i] == L'-')
+                                              : t[i] == form[i];
+            if (!ok) return false;
+        }
+        return true;
+    };
     std::wstring tail;
     for (std::size_t i = 18; i < fields.size(); ++i) {
         // The interval figures read "batched" when Wine handed reports over in batches.
         const bool batched = i <= 20 && fields[i] == L"batched";
-        const bool ok = batched || (i == 21 ? (fields[i] == L"yes" || fields[i] == L"no")
+        const bool ok = batched || (i == 32   ? stop_time(fields[i])
+                                    : i == 21 ? (fields[i] == L"yes" || fields[i] == L"no")
                         : i == 27 ? fields[i].find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ,") ==
                                         std::wstring::npos
                                   : number_or_empty(fields[i]));
@@ -260,7 +241,7 @@ TEST_F(EndToEnd, recordings_become_passes_that_copy_export_delete_and_clear_act_
         L"Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
         L"99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
         L"Largest distance from line (raw)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\t"
-        L"Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\r\n"
+        L"Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\tStopped\r\n"
         L"2\tMeasurement\t-100.000\t0.000\t100.000\t180.0\t" + newest->duration + L"\t" + newest->reports +
         L"\t\t\t\t\t\t\t800\t-100\t0\tWine HID mouse\t" + newest->tail + L"\r\n"
         L"1\tMeasurement\t200.000\t-150.000\t250.000\t36.9\t" + oldest->duration + L"\t" + oldest->reports +

@@ -9,14 +9,14 @@ TEST_F(EndToEnd, first_start_writes_the_104_byte_default_config_before_the_windo
     Vantrel app;
     const HWND hwnd = app.wait_for_main_window();
     ASSERT_NE(hwnd, nullptr);
-    // Read the moment the window exists: the file was written before window creation began.
+    // Read the moment the window exists: the file was written before window creation began (the
+    // session file is opened after it).
     EXPECT_EQ(read_config(), std::string(kDefaultConfig));
     EXPECT_EQ(std::string(kDefaultConfig).size(), 104u);
-    EXPECT_EQ(config_folder_names(), std::vector<std::wstring>{L"config.ini"});
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait_for_exit(), 0u);
     EXPECT_EQ(read_config(), std::string(kDefaultConfig));
-    EXPECT_EQ(config_folder_names(), std::vector<std::wstring>{L"config.ini"});
+    EXPECT_EQ(config_folder_names(), kKeptFiles);
 }
 
 TEST_F(EndToEnd, config_with_one_invalid_value_is_replaced_by_the_defaults) {
@@ -77,7 +77,7 @@ TEST_F(EndToEnd, exit_the_close_box_and_alt_f4_end_with_code_0_and_save_the_sett
         EXPECT_EQ(app.wait_for_exit(), 0u);
         EXPECT_EQ(read_config(), std::string("reference_dpi = 800\r\nunit = mm\r\ncalibration_distance_cm = 10\r\n"
                                              "mode = measurement\r\nrecording_key = 0x70\r\n"));
-        EXPECT_EQ(config_folder_names(), std::vector<std::wstring>{L"config.ini"});
+        EXPECT_EQ(config_folder_names(), kKeptFiles);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/e2e_support.h"
 
+#include <algorithm>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -42,6 +44,7 @@ std::vector<std::wstring> config_folder_names() {
             names.push_back(name);
         }
     } while (FindNextFileW(search.get(), &found));
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -360,6 +363,35 @@ std::vector<std::wstring> split(const std::wstring& text, const std::wstring& se
     }
     parts.push_back(text.substr(start));
     return parts;
+}
+
+bool badge_shows(HWND hwnd, bool recording, const std::string& name) {
+    const std::optional<ClientGeometry> geometry = client_geometry(hwnd);
+    if (!geometry) return false;
+    const Rgb wanted = recording ? kBadgeDotRecording : kBadgeDotIdle;
+    return wait_until(
+        [&] {
+            if (!uncovered(hwnd, {screen_point(*geometry, geometry->page.badge_dot)})) return false;
+            const std::optional<Screenshot> shot = take_screenshot(name);
+            return shot && similar(badge_dot(*shot, *geometry), wanted);
+        },
+        kScreenTimeoutMs);
+}
+
+void record(HWND hwnd, const std::string& strokes) {
+    ASSERT_TRUE(park_pointer(1100, 300));
+    ASSERT_TRUE(xdotool("key F1"));
+    ASSERT_TRUE(badge_shows(hwnd, true, "passes-recording"));
+    ASSERT_TRUE(xdotool(strokes));
+    Sleep(500);
+    ASSERT_TRUE(xdotool("key F1"));
+    ASSERT_TRUE(badge_shows(hwnd, false, "passes-stopped"));
+}
+
+std::string repeat(const std::string& stroke, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += " " + stroke + " sleep 0.2";
+    return out;
 }
 
 }  // namespace vantrel::e2e

@@ -48,7 +48,9 @@ inline std::wstring counts_text(long long counts) { return std::to_wstring(count
 // --- config.ini in the prefix's local application data ---
 
 std::wstring config_folder();
-std::vector<std::wstring> config_folder_names();
+std::vector<std::wstring> config_folder_names();  // sorted
+// What the folder holds once the program has started: config.ini and the session file.
+inline const std::vector<std::wstring> kKeptFiles{L"config.ini", L"session.vtsession"};
 void remove_config_folder();
 void write_config(const std::string& text);  // reports a failure to the running test
 std::optional<std::string> read_config();
@@ -147,6 +149,16 @@ bool uncovered(HWND hwnd, std::initializer_list<POINT> points);
 // then a few frame ticks more, so the program takes the jump as idle movement and drops it before
 // the recording key arrives. False when the pointer did not get there.
 bool park_pointer(int x, int y);
+
+// --- recordings made with the key and pointer motion ---
+
+// True once the badge shows the recording as on (or off), read from the screen.
+bool badge_shows(HWND hwnd, bool recording, const std::string& name);
+// One recording: to the start point while idle, the key, the strokes once the recording is on,
+// the key again (reports a failure to the running test).
+void record(HWND hwnd, const std::string& strokes);
+// The stroke that many times, 0.2 s apart.
+std::string repeat(const std::string& stroke, int times);
 
 // A button of a dialog (of any process) pressed, as its BN_CLICKED.
 void click(HWND dialog, int id);

@@ -78,6 +78,7 @@ std::vector<Pass> four_passes() {
                           true));
     Pass judged = with_device(captured(MeasureMode::calibration, 0, -159821, 1.5, batches_at_720_hz()), 0b1,
                               IntervalFigures{1.389, 2.5, 96.3, 360});
+    judged.stopped = WallTime{1'797'000'000'000, 60};
     judged.judgement.judged = true;
     judged.judgement.has_line = true;
     judged.judgement.has_mean_speed = true;
@@ -339,7 +340,7 @@ TEST(PassText, a_pass_that_came_back_to_its_start_shows_dashes_where_a_line_is_n
     ASSERT_TRUE(csv);
     // Direction, calibrated DPI and deviation empty; the return before the share timed singly.
     EXPECT_NE(csv->find("9,Calibration,0.000,0.000,0.000,,2.000,501,254,,,"), std::string::npos) << *csv;
-    EXPECT_NE(csv->find(",Clean,0,0,0.0,0.0\r\n"), std::string::npos) << *csv;
+    EXPECT_NE(csv->find(",Clean,0,0,0.0,0.0,\r\n"), std::string::npos) << *csv;
     EXPECT_EQ(text_of(format_pass_row(four_passes()[0], 800, OutputUnit::cm).return_error), L"");
 }
 
@@ -379,19 +380,19 @@ const char* const kHeader =
     "Nearest common rate (Hz)\tReference DPI\tX (counts)\tY (counts)\tDevice\tMedian interval (ms)\t"
     "99th percentile interval (ms)\tIntervals within 25 % (%)\tBackground\tLargest distance from line (counts)\t"
     "Largest distance from line (cm)\tPath ratio\tMean speed (m/s)\tPeak speed (m/s)\tVerdict\t"
-    "Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\r\n";
+    "Return X (counts)\tReturn Y (counts)\tReturn (%)\tReports timed singly (%)\tStopped\r\n";
 // Every pass converts at the reference DPI it was recorded with (pass 3 at 1600, its deviation
 // from 1600 too), speeds included. Passes 1 and 3 hold too few reports to be judged. '#' stands
 // for the one letter outside ASCII.
 const char* const kRows =
     "4\tCalibration\t0.000\t-507.432\t507.432\t90.0\t1.500\t378\t254\t1598.21\t99.8\t720\t5.0\t\t800\t0\t-159821"
-    "\tWine HID mouse\tbatched\tbatched\tbatched\tno\t12.5\t0.040\t1.0021\t3.429\t4.763\tClean\t\t\t\t0.0\r\n"
+    "\tWine HID mouse\tbatched\tbatched\tbatched\tno\t12.5\t0.040\t1.0021\t3.429\t4.763\tClean\t\t\t\t0.0\t2026-12-11T15:40:00+01:00\r\n"
     "3\tCalibration\t254.005\t0.000\t254.005\t0.0\t2.000\t0\t254\t1600.03\t0.0\t\t\t\t1600\t160003\t0"
-    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\tToo few reports\t\t\t\t\r\n"
+    "\tMaus, #dition \"Pro\", absolute input ignored\t\t\t\tyes\t\t\t\t\t\tToo few reports\t\t\t\t\t\r\n"
     "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\r\n"
+    "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\t\r\n"
     "1\tMeasurement\t-0.003\t0.000\t0.003\t180.0\t0.250\t0\t\t\t\t\t\t\t800\t-1\t0\tInjected input\t\t\t\tno\t\t\t\t\t\t"
-    "Too few reports\t\t\t\t\r\n";
+    "Too few reports\t\t\t\t\t\r\n";
 
 // The text as the clipboard gets it: the letter outside ASCII as it is.
 std::wstring wide_with_letter(const std::string& ascii) {
@@ -428,7 +429,7 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string one_expected =
         std::string(kHeader) +
         "2\tMeasurement\t12.700\t-2.540\t12.952\t11.3\t0.500\t501\t\t\t\t1000\t0.2\t1000\t800\t4000\t-800"
-        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\r\n"
+        "\tWine HID mouse\t1.000\t1.000\t100.0\tno\t\t\t\t\t\t\t\t\t\t100.0\t\r\n"
         "\r\n"
         "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
         "X (cm)\t1\t12.700\t\t\r\n"
@@ -470,7 +471,8 @@ TEST(PassText, interval_cells_give_figures_or_batched_at_the_ninety_per_cent_edg
         const std::string text(copy->begin(), copy->end());
         const std::string row = text.substr(text.find("\r\n") + 2);
         EXPECT_NE(row.find(std::string("\t") + c.intervals + "\tno\t"), std::string::npos) << row;
-        EXPECT_NE(row.find(std::string("\t") + c.share + "\r\n"), std::string::npos) << row;
+        // Then the Stopped cell, empty for a pass made without a clock.
+        EXPECT_NE(row.find(std::string("\t") + c.share + "\t\r\n"), std::string::npos) << row;
     }
 }
 
@@ -490,7 +492,7 @@ TEST(PassText, csv_has_the_same_columns_as_copy_quotes_what_needs_it_and_stays_a
               "Rate uncertainty (%),Nearest common rate (Hz),Reference DPI,X (counts),Y (counts),Device,"
               "Median interval (ms),99th percentile interval (ms),Intervals within 25 % (%),Background,"
               "Largest distance from line (counts),Largest distance from line (raw),Path ratio,Mean speed (m/s),"
-              "Peak speed (m/s),Verdict,Return X (counts),Return Y (counts),Return (%),Reports timed singly (%)\r\n");
+              "Peak speed (m/s),Verdict,Return X (counts),Return Y (counts),Return (%),Reports timed singly (%),Stopped\r\n");
 }
 
 }  // namespace

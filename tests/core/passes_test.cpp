@@ -130,38 +130,41 @@ TEST(Passes, axes_take_directions_within_twenty_degrees_inclusive) {
     }
 }
 
-TEST(PassStore, numbers_from_one_and_keeps_the_newest_hundred) {
+TEST(PassStore, numbers_from_one_and_keeps_the_newest_thousand) {
+    static_assert(PassStore::kCapacity == 1000);
     PassStore store;
-    for (int i = 1; i <= 250; ++i) {
+    const int added = 2 * static_cast<int>(PassStore::kCapacity) + 500;
+    for (int i = 1; i <= added; ++i) {
         EXPECT_EQ(store.add(measurement_pass(i, 0)), static_cast<std::uint32_t>(i));
     }
     ASSERT_EQ(store.size(), PassStore::kCapacity);
     for (std::size_t i = 0; i < store.size(); ++i) {
-        EXPECT_EQ(store.newest(i).number, 250u - i);
-        EXPECT_EQ(store.newest(i).total_x, 250.0 - static_cast<double>(i));
+        EXPECT_EQ(store.newest(i).number, static_cast<std::uint32_t>(added) - i);
+        EXPECT_EQ(store.newest(i).total_x, static_cast<double>(added) - static_cast<double>(i));
     }
     Pass out[3];
     EXPECT_EQ(store.copy_newest_first(out), 3u);
-    EXPECT_EQ(out[0].number, 250u);
-    EXPECT_EQ(out[2].number, 248u);
+    EXPECT_EQ(out[0].number, static_cast<std::uint32_t>(added));
+    EXPECT_EQ(out[2].number, static_cast<std::uint32_t>(added) - 2);
 }
 
 TEST(PassStore, deletes_selected_passes_and_numbering_goes_on) {
     PassStore store;
-    for (int i = 1; i <= 130; ++i) store.add(measurement_pass(i, 0));  // wrapped: oldest is 31
-    const std::uint32_t selected[] = {31, 77, 130, 500};
+    constexpr auto kLast = static_cast<std::uint32_t>(PassStore::kCapacity) + 30;
+    for (std::uint32_t i = 1; i <= kLast; ++i) store.add(measurement_pass(static_cast<int>(i), 0));  // wrapped: oldest is 31
+    const std::uint32_t selected[] = {31, 77, kLast, kLast + 400};
     EXPECT_EQ(store.remove(selected), 3u);
-    ASSERT_EQ(store.size(), 97u);
+    ASSERT_EQ(store.size(), PassStore::kCapacity - 3);
     std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < store.size(); ++i) numbers.push_back(store.newest(i).number);
     std::vector<std::uint32_t> expected;
-    for (std::uint32_t n = 129; n >= 32; --n) {
+    for (std::uint32_t n = kLast - 1; n >= 32; --n) {
         if (n != 77) expected.push_back(n);
     }
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(store.add(measurement_pass(1, 1)), 131u);
-    EXPECT_EQ(store.newest(0).number, 131u);
-    EXPECT_EQ(store.newest(1).number, 129u);
+    EXPECT_EQ(store.add(measurement_pass(1, 1)), kLast + 1);
+    EXPECT_EQ(store.newest(0).number, kLast + 1);
+    EXPECT_EQ(store.newest(1).number, kLast - 1);
 }
 
 TEST(PassStore, clear_empties_and_numbering_goes_on) {
