@@ -74,9 +74,10 @@ TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored_with_th
     auto input = std::make_unique<InputHandoff>();
     auto store = std::make_unique<PassStore>(1000);
     const PassCapture capture{store.get(), MeasureMode::calibration, 10, 10'000'000};
+    constexpr std::size_t kPasses = PassStore::kCapacity + 50;
     std::int64_t now = 0;
     const std::uint64_t count = thread_allocations_during([&] {
-        for (int pass = 0; pass < 150; ++pass) {
+        for (std::size_t pass = 0; pass < kPasses; ++pass) {
             input->stream.push_key(now, KeyEvent{kF1, 0x3B, 0, 1});
             input->stream.push_key(now, KeyEvent{kF1, 0x3B, 1, 0});
             for (int s = 0; s < 40; ++s) {
@@ -91,9 +92,9 @@ TEST(RecordingStepAllocations, none_while_passes_are_captured_and_stored_with_th
         }
     });
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(state->passes_added, 150u);
+    EXPECT_EQ(state->passes_added, kPasses);
     EXPECT_EQ(store->size(), PassStore::kCapacity);
-    EXPECT_EQ(store->newest(0).number, 150u);
+    EXPECT_EQ(store->newest(0).number, kPasses);
     EXPECT_TRUE(store->newest(0).rate.has_value());
     EXPECT_EQ(store->newest(0).trace, TraceKeep::kept);
     EXPECT_EQ(store->newest(99).trace, TraceKeep::dropped) << "the budget held only the newest traces";
