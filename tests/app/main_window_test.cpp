@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -521,7 +522,9 @@ TEST(StartupFailure, shows_the_task_dialog_with_title_instruction_and_content) {
 }
 
 TEST(KeyName, named_key_uses_the_layout_name_and_a_key_without_scan_code_the_fallback) {
-    MainWindowState state;
+    // A session of 1,000 passes is too large for the stack.
+    const auto state_owner = std::make_unique<MainWindowState>();
+    MainWindowState& state = *state_owner;
     fill_key_name(state, 0x70);
     EXPECT_EQ(std::wstring(state.key_name, static_cast<std::size_t>(state.key_name_length)), L"F1");
     EXPECT_EQ(state.key_name[state.key_name_length], L'\0');
@@ -535,7 +538,9 @@ TEST(KeyName, named_key_uses_the_layout_name_and_a_key_without_scan_code_the_fal
 }
 
 TEST(KeyName, badge_width_is_the_name_width_plus_24_but_at_least_48) {
-    MainWindowState state;
+    // A session of 1,000 passes is too large for the stack.
+    const auto state_owner = std::make_unique<MainWindowState>();
+    MainWindowState& state = *state_owner;
     ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state.graphics)));
     fill_key_name(state, 0x70);
     measure_key_badge(state);
@@ -552,7 +557,11 @@ TEST(KeyName, badge_width_is_the_name_width_plus_24_but_at_least_48) {
     EXPECT_EQ(state.key_badge_width, 48.0f);
     EXPECT_GT(wide, state.key_badge_width);
 
-    MainWindowState without_graphics;
+    // A session of 1,000 passes is too large for the stack.
+
+    const auto without_graphics_owner = std::make_unique<MainWindowState>();
+
+    MainWindowState& without_graphics = *without_graphics_owner;
     measure_key_badge(without_graphics);
     EXPECT_EQ(without_graphics.key_badge_width, 48.0f);
 }

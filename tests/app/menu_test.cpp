@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/app_test_support.h"
@@ -137,7 +138,9 @@ TEST_F(MenuBar, refresh_moves_each_group_check_to_the_state) {
         values.unit = c.unit;
         values.calibration_distance_cm = c.distance;
         SettingsModel settings = make_settings_model(values);
-        MainWindowState state;
+        // A session of 1,000 passes is too large for the stack.
+        const auto state_owner = std::make_unique<MainWindowState>();
+        MainWindowState& state = *state_owner;
         state.hwnd = window.get();
         state.settings = &settings;
         refresh_menu_checks(state);
@@ -166,7 +169,9 @@ TEST_F(MenuBar, refresh_without_a_window_menu_leaves_every_menu_alone) {
     values.unit = OutputUnit::raw;
     values.mode = MeasureMode::calibration;
     SettingsModel settings{values, CMD_DPI_CUSTOM, CMD_DISTANCE_CUSTOM};
-    MainWindowState state;
+    // A session of 1,000 passes is too large for the stack.
+    const auto state_owner = std::make_unique<MainWindowState>();
+    MainWindowState& state = *state_owner;
     state.hwnd = window.get();
     state.settings = &settings;
     state.menu.reset(owned_bar_.release());

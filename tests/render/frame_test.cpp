@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/main_window_frame.h"
 #include "render/frame.h"
 #include "render/graphics_resources.h"
@@ -40,7 +42,9 @@ TEST(RenderFrame, draws_only_on_the_main_windows_frame_tick_with_news_and_the_wi
     auto state = make_state();
     ASSERT_TRUE(state);
     TestWindow window(state.get(), 640, 360);
-    MainWindowState other_state;
+    // A session of 1,000 passes is too large for the stack.
+    const auto other_state_owner = std::make_unique<MainWindowState>();
+    MainWindowState& other_state = *other_state_owner;
     TestWindow other(&other_state, 200, 100);  // e.g. a dialog with a timer of its own
     const HWND main = window.hwnd();
 
@@ -141,7 +145,9 @@ TEST(RenderFrame, failed_device_set_up_discards_everything_and_retries_next_tick
     // The client rectangle cannot be read: the state points at a window that is gone.
     HWND dead = nullptr;
     {
-        MainWindowState scratch;
+        // A session of 1,000 passes is too large for the stack.
+        const auto scratch_owner = std::make_unique<MainWindowState>();
+        MainWindowState& scratch = *scratch_owner;
         TestWindow gone(&scratch, 10, 10);
         dead = gone.hwnd();
     }
