@@ -5,6 +5,8 @@
 # The X screen and the virtual desktop are both of the given size (1600x1000 unless given); the
 # system DPI is the prefix's default (96) unless given.
 set -euo pipefail
+# A step that fails says which, even when its own output goes to /dev/null.
+trap 'echo "setup.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 dir="$1"
 size="${2:-1600x1000}"
@@ -32,7 +34,12 @@ source "$here/wine_env.sh" "$dir"
 
 # One template prefix per build; every run starts from a copy of it.
 template="$dir/template"
-"$here/prefix.sh" "$template" "$size" $dpi
+# Once a fresh clone's first session failed here in a fraction of a second, silently; a second
+# try starts from nothing (prefix.sh removes an unfinished template).
+if ! "$here/prefix.sh" "$template" "$size" $dpi; then
+    echo "setup.sh: the template prefix failed; trying once more" >&2
+    "$here/prefix.sh" "$template" "$size" $dpi
+fi
 rm -rf "$WINEPREFIX"
 cp -a "$template" "$WINEPREFIX"
 
