@@ -106,6 +106,42 @@ std::wstring export_error_text(std::wstring_view path, std::wstring_view system_
     return text;
 }
 
+std::wstring open_session_error_text(std::wstring_view path, OpenFault fault, std::size_t line, std::string_view what,
+                                     std::wstring_view system_message) {
+    std::wstring text = L"Vantrel could not open ";
+    text.append(path);
+    switch (fault) {
+    case OpenFault::not_session: text.append(L": it is not a Vantrel session file."); break;
+    case OpenFault::newer: text.append(L": it was saved by a newer version of Vantrel."); break;
+    case OpenFault::damaged:
+        text.append(L": line ").append(std::to_wstring(line)).append(L": ");
+        for (const char c : what) text.push_back(static_cast<unsigned char>(c) < 128 ? static_cast<wchar_t>(c) : L'?');
+        text.append(L".");
+        break;
+    case OpenFault::unreadable: {
+        text.append(L".");
+        while (!system_message.empty() && (system_message.back() == L'\n' || system_message.back() == L'\r' ||
+                                           system_message.back() == L' ')) {
+            system_message.remove_suffix(1);
+        }
+        if (!system_message.empty()) text.append(L"\r\n\r\n").append(system_message);
+        break;
+    }
+    }
+    text.append(L"\r\n\r\nNo pass of it was added.");
+    return text;
+}
+
+std::optional<std::wstring> left_out_text(std::size_t left_out, std::size_t capacity) {
+    if (left_out == 0) return std::nullopt;
+    std::wstring text = left_out == 1 ? L"The oldest pass of the file was left out"
+                                      : L"The " + std::to_wstring(left_out) + L" oldest passes of the file were left out";
+    std::wstring grouped = std::to_wstring(capacity);
+    for (std::size_t at = grouped.size(); at > 3; at -= 3) grouped.insert(at - 3, L",");
+    text.append(L": Vantrel keeps the last ").append(grouped).append(L" passes.");
+    return text;
+}
+
 std::optional<std::int32_t> parse_custom_entry(std::wstring_view text, const EntryRule& rule) noexcept {
     if (text.empty() || text.size() > rule.max_digits) {
         return std::nullopt;

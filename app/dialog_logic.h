@@ -47,6 +47,16 @@ std::optional<std::wstring> removal_question(Removal removal, std::size_t count)
 // The Export error: which file, then the system's reason (its trailing line break dropped).
 std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message);
 
+// Why Open session added nothing from a file: it names the file and, for a damaged one, the
+// line and what was wrong there (`what` is ASCII).
+enum class OpenFault : std::uint8_t { not_session, newer, damaged, unreadable };
+std::wstring open_session_error_text(std::wstring_view path, OpenFault fault, std::size_t line, std::string_view what,
+                                     std::wstring_view system_message = {});
+
+// After Open session added the newest passes of a file that had more than the store had room
+// for; nothing when none was left out.
+std::optional<std::wstring> left_out_text(std::size_t left_out, std::size_t capacity);
+
 // What a custom-value dialog accepts: 1 to max_digits ASCII digits (leading zeros allowed)
 // whose value lies in [min_value, max_value].
 struct EntryRule {

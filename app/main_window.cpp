@@ -121,6 +121,7 @@ bool run_recording_step(HWND main_window, const SettingsModel& settings, const R
         // announcement names the summary line that includes it.
         if (state->session.revision() != passes_before) {
             state->needs_redraw = true;
+            note_store_full(*state);
             update_results_window(state->results);
         }
         if (state->keeper) {

@@ -17,6 +17,13 @@ std::wstring_view summary_line(const MainWindowState& state) noexcept {
     return state.session.summary(state.settings->values, absolute_only).view();
 }
 
+bool note_store_full(MainWindowState& state) {
+    if (state.store_full_said || state.session.store().pushed_out() == 0) return false;
+    state.store_full_said = true;
+    state.notice = kStoreFullNotice;
+    return true;
+}
+
 ResultsWindowRecord& link_results_window(MainWindowState& state) noexcept {
     ResultsWindowRecord& record = state.results;
     record.session = &state.session;

@@ -79,6 +79,7 @@ struct MainWindowState {
     std::unique_ptr<SessionKeeper> keeper;
     // What the hint card says once, in the summary line's place until the next recording starts.
     std::wstring notice;
+    bool store_full_said = false;  // the oldest pass first left for a new one, said once a run
     ResultsWindowRecord results;
     bool com_ready = false;  // COM is initialised on this thread: Export can open its dialog
 
@@ -89,6 +90,12 @@ struct MainWindowState {
     Microsoft::WRL::ComPtr<IAccessible> accessible;
     AccessibleWatch accessible_watch;
 };
+
+inline constexpr wchar_t kStoreFullNotice[] =
+    L"The oldest pass left memory and the session file: Vantrel keeps the last 1,000 passes.";
+
+// The first time a new pass made the oldest leave, the hint card says so; true when it now does.
+bool note_store_full(MainWindowState& state);
 
 // The summary line of the current mode's passes; after a recording of absolute input alone,
 // until the next starts, what says so instead.

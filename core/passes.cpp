@@ -245,6 +245,7 @@ std::uint32_t PassStore::add(const Pass& pass, std::int64_t ticks_per_second) no
         slot = oldest_;
         oldest_ = (oldest_ + 1) % kCapacity;
         traces_.remove(slots_[slot].number);
+        ++pushed_out_;
     }
     const std::uint32_t number = next_number_++;
     Pass& stored = slots_[slot];

@@ -194,6 +194,9 @@ public:
     // Copies up to out.size() passes, newest first; returns how many.
     std::size_t copy_newest_first(std::span<Pass> out) const noexcept;
 
+    // How many passes left to make room for a newer one since the store was made.
+    std::uint64_t pushed_out() const noexcept { return pushed_out_; }
+
     // The number the next pass gets; numbering only goes on, so a lower one changes nothing.
     std::uint32_t next_number() const noexcept { return next_number_; }
     void set_next_number(std::uint32_t number) noexcept;
@@ -218,6 +221,7 @@ private:
     std::size_t count_ = 0;
     std::uint32_t next_number_ = 1;
     std::uint64_t revision_ = 0;
+    std::uint64_t pushed_out_ = 0;
     TraceStore traces_;
     // One entry per sample the budget holds, for the interval figures and then the judging: the
     // two never run at once, so they share it.

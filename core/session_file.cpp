@@ -851,6 +851,19 @@ void write_session(std::string& out, SessionWriter& writer, const PassStore& sto
     }
 }
 
+std::string write_session(const PassStore& store, const DeviceLabels& labels,
+                          std::span<const std::uint32_t> numbers) {
+    std::string out;
+    SessionWriter writer;
+    writer.begin(out, store.next_number());
+    for (std::size_t i = store.size(); i-- > 0;) {
+        const Pass& pass = store.newest(i);
+        if (std::find(numbers.begin(), numbers.end(), pass.number) == numbers.end()) continue;
+        writer.append_pass(out, pass, store.trace(pass.number), labels);
+    }
+    return out;
+}
+
 std::string write_session(const PassStore& store, const DeviceLabels& labels) {
     std::string out;
     SessionWriter writer;

@@ -91,6 +91,9 @@ SessionRead read_session(std::string_view text);
 // then goes on appending to it.
 void write_session(std::string& out, SessionWriter& writer, const PassStore& store, const DeviceLabels& labels);
 std::string write_session(const PassStore& store, const DeviceLabels& labels);
+// A file of only the passes of these numbers (in the store's order, oldest first), with their
+// traces and just the devices they name: what Save session writes.
+std::string write_session(const PassStore& store, const DeviceLabels& labels, std::span<const std::uint32_t> numbers);
 
 // What changed in a store since it was last looked at, for whatever copies its passes elsewhere:
 // the numbers gone (deleted, cleared, or pushed out by a newer pass) and the numbers new.

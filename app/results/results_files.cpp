@@ -14,6 +14,7 @@
 #include "app/performance_counter.h"
 #include "app/results/plot_pane.h"
 #include "core/pass_text.h"
+#include "core/session_file.h"
 #include "core/trace_csv.h"
 #include "platform/whole_file.h"
 
@@ -36,18 +37,23 @@ struct FileKind {
 constexpr FileKind kCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export"};
 constexpr FileKind kTraceCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export trace"};
 constexpr FileKind kPng{L"PNG picture", L"*.png", L"png", L"Save picture"};
+constexpr FileKind kSaveSession{L"Vantrel session", L"*.vtsession", L"vtsession", L"Save session"};
+constexpr FileKind kOpenSession{L"Vantrel session", L"*.vtsession", L"vtsession", L"Open session"};
+
+enum class Purpose : std::uint8_t { save, open };
 
 // The path the user chose, or nothing when the dialog failed (error set) or was cancelled.
-std::optional<std::wstring> ask_path(HWND owner, const FileKind& kind, const wchar_t* file_name,
+std::optional<std::wstring> ask_path(HWND owner, Purpose purpose, const FileKind& kind, const wchar_t* file_name,
                                      HRESULT& error) noexcept {
     error = S_OK;
-    Microsoft::WRL::ComPtr<IFileSaveDialog> dialog;
-    error = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+    Microsoft::WRL::ComPtr<IFileDialog> dialog;
+    error = CoCreateInstance(purpose == Purpose::open ? CLSID_FileOpenDialog : CLSID_FileSaveDialog, nullptr,
+                             CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
     if (FAILED(error)) return std::nullopt;
     const COMDLG_FILTERSPEC types[] = {{kind.type_name, kind.pattern}};
     dialog->SetFileTypes(1, types);
     dialog->SetDefaultExtension(kind.extension);
-    dialog->SetFileName(file_name);
+    if (file_name != nullptr) dialog->SetFileName(file_name);
     const HRESULT shown = dialog->Show(owner);
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
     Microsoft::WRL::ComPtr<IShellItem> item;
@@ -82,15 +88,17 @@ void show_write_error(HWND dialog, const FileKind& kind, const std::wstring& pat
 
 // The path, or nothing when there is nothing more to do (cancelled, failed and said so, or the
 // window went meanwhile).
-std::optional<std::wstring> ask(HWND dialog, bool com_ready, const FileKind& kind, const wchar_t* file_name) noexcept {
+std::optional<std::wstring> ask(HWND dialog, bool com_ready, const FileKind& kind, const wchar_t* file_name,
+                                Purpose purpose = Purpose::save) noexcept {
+    const wchar_t* cannot = purpose == Purpose::open ? kCannotOpenOpenDialog : kCannotOpenSaveDialog;
     if (!com_ready) {
-        show_error(dialog, kind, kCannotOpenSaveDialog);
+        show_error(dialog, kind, cannot);
         return std::nullopt;
     }
     HRESULT error = S_OK;
-    std::optional<std::wstring> path = ask_path(dialog, kind, file_name, error);
+    std::optional<std::wstring> path = ask_path(dialog, purpose, kind, file_name, error);
     if (!results_window_open(dialog)) return std::nullopt;
-    if (!path && FAILED(error)) show_error(dialog, kind, kCannotOpenSaveDialog);
+    if (!path && FAILED(error)) show_error(dialog, kind, cannot);
     return path;
 }
 
@@ -138,6 +146,65 @@ void export_traces(HWND dialog, bool com_ready, const PassSession& session, std:
     write(dialog, kTraceCsv, *path,
           format_trace_csv(std::span<const Pass>(kept.data(), count), session.store(), counter_frequency(),
                            session.device_labels()));
+}
+
+void save_session(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept {
+    if (passes.empty()) return;
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kSaveSession, L"vantrel-session.vtsession");
+    if (!path) return;
+    // Only the passes asked about that are still kept, as Export trace does.
+    std::vector<std::uint32_t> numbers;
+    std::optional<std::string> bytes;
+    try {
+        for (const Pass& asked : passes) {
+            const Pass* listed = session.find(asked.number);
+            if (listed != nullptr && listed->start_ticks == asked.start_ticks) numbers.push_back(asked.number);
+        }
+        bytes = write_session(session.store(), session.device_labels(), numbers);
+    } catch (...) {
+        bytes.reset();
+    }
+    write(dialog, kSaveSession, *path, bytes);
+}
+
+bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept {
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kOpenSession, nullptr, Purpose::open);
+    if (!path) return false;
+    try {
+        const FileContent file = read_whole_file(*path, kSessionMaxBytes);
+        std::wstring problem;
+        if (!file.read()) {
+            wchar_t reason[512] = {};
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, file.error, 0, reason,
+                           static_cast<DWORD>(std::size(reason)), nullptr);
+            problem = open_session_error_text(*path, OpenFault::unreadable, 0, {}, reason);
+        } else {
+            const SessionRead read = read_session(file.bytes);
+            switch (read.error.fault) {
+            case SessionFault::none: {
+                const std::size_t left_out = session.add_read(read.contents, PassSession::Numbers::renumber);
+                if (const std::optional<std::wstring> said = left_out_text(left_out, PassStore::kCapacity)) {
+                    MessageBoxW(dialog, said->c_str(), kOpenSession.caption, MB_ICONINFORMATION | MB_OK);
+                }
+                // The box ran a message loop of its own: the window (and its record) may be gone.
+                return results_window_open(dialog);
+            }
+            case SessionFault::not_session:
+                problem = open_session_error_text(*path, OpenFault::not_session, read.error.line, read.error.what);
+                break;
+            case SessionFault::newer:
+                problem = open_session_error_text(*path, OpenFault::newer, read.error.line, read.error.what);
+                break;
+            case SessionFault::damaged:
+                problem = open_session_error_text(*path, OpenFault::damaged, read.error.line, read.error.what);
+                break;
+            }
+        }
+        show_error(dialog, kOpenSession, problem.c_str());
+    } catch (...) {
+        show_error(dialog, kOpenSession, L"Vantrel has too little memory to open this file.");
+    }
+    return false;
 }
 
 void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept {

@@ -1,6 +1,7 @@
-// What the Results window writes to files: Export (the passes' table), Export trace (their
-// samples) and Save picture (the plot shown). Each asks for a path, then replaces the file whole
-// or leaves it as it was and says why. UI thread only.
+// What the Results window writes to files and reads from them: Export (the passes' table),
+// Export trace (their samples), Save picture (the plot shown) and Save and Open session. Each
+// asks for a path, then replaces the file whole or leaves it as it was (or, opening, adds a file's
+// passes or none) and says why. UI thread only.
 #pragma once
 
 #include <span>
@@ -14,6 +15,7 @@
 namespace vantrel {
 
 inline constexpr wchar_t kCannotOpenSaveDialog[] = L"Vantrel cannot open the save dialog.";
+inline constexpr wchar_t kCannotOpenOpenDialog[] = L"Vantrel cannot open the open dialog.";
 inline constexpr wchar_t kNoTraceToExport[] =
     L"These passes have no trace any more: it gave its room to newer passes.";
 
@@ -25,5 +27,10 @@ bool results_window_open(HWND dialog) noexcept;
 void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept;
 void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept;
 void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept;
+// Save session writes these passes with their traces and devices as a session file; Open session
+// adds the passes of one after those there are, renumbered, or says why it added none. True when
+// it added passes.
+void save_session(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept;
+bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept;
 
 }  // namespace vantrel

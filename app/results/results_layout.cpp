@@ -13,6 +13,7 @@ constexpr int kGap = 12;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 18;
 constexpr int kButtonStep = kButtonWidth + 6;
+constexpr int kButtonRowStep = kButtonHeight + 6;
 constexpr int kLabelHeight = 10;
 constexpr int kStatisticsHeight = kResultsStatisticsLines * kResultsLineHeight + 2;
 constexpr int kCheckWidth = 128;
@@ -26,15 +27,26 @@ ResultsLayout results_layout(int width, int height) noexcept {
     height = std::max(height, kResultsMinHeight);
     ResultsLayout layout;
 
-    const int buttons_top = height - kBottomMargin - kButtonHeight;
-    for (std::size_t i = 0; i < kResultsLeftButtons; ++i) {
-        const int left = kMargin + static_cast<int>(i) * kButtonStep;
-        layout.buttons[i] = {left, buttons_top, left + kButtonWidth, buttons_top + kButtonHeight};
+    // The buttons flow from the left, row by row; the right-hand ones end the last row when
+    // they fit beside it, else they take a row of their own.
+    const int per_row = std::max(1, (width - 2 * kMargin + (kButtonStep - kButtonWidth)) / kButtonStep);
+    constexpr int left_count = static_cast<int>(kResultsLeftButtons);
+    constexpr int right_count = static_cast<int>(kResultsButtons - kResultsLeftButtons);
+    int rows = (left_count + per_row - 1) / per_row;
+    const int on_last_row = left_count - (rows - 1) * per_row;
+    if (on_last_row + right_count > per_row) ++rows;
+    const int last_row_top = height - kBottomMargin - kButtonHeight;
+    const int buttons_top = last_row_top - (rows - 1) * kButtonRowStep;
+    for (int i = 0; i < left_count; ++i) {
+        const int left = kMargin + (i % per_row) * kButtonStep;
+        const int top = buttons_top + (i / per_row) * kButtonRowStep;
+        layout.buttons[static_cast<std::size_t>(i)] = {left, top, left + kButtonWidth, top + kButtonHeight};
     }
-    for (std::size_t i = kResultsLeftButtons; i < kResultsButtons; ++i) {
-        const int from_right = static_cast<int>(kResultsButtons - i);  // Close is 1
+    for (int i = 0; i < right_count; ++i) {
+        const int from_right = right_count - i;  // Close is 1
         const int right = width - kMargin - (from_right - 1) * kButtonStep;
-        layout.buttons[i] = {right - kButtonWidth, buttons_top, right, buttons_top + kButtonHeight};
+        layout.buttons[kResultsLeftButtons + static_cast<std::size_t>(i)] = {right - kButtonWidth, last_row_top, right,
+                                                                           last_row_top + kButtonHeight};
     }
 
     // The plot takes a third of the width, never less than it needs for its axes.

@@ -18,10 +18,11 @@ struct DluRect {
     friend bool operator==(const DluRect&, const DluRect&) = default;
 };
 
-// The buttons in tab order: Copy, Export..., Export trace..., Delete, Clear along the left;
-// Save picture... and Close at the right.
-inline constexpr std::size_t kResultsButtons = 7;
-inline constexpr std::size_t kResultsLeftButtons = 5;
+// The buttons in tab order: Copy, Export..., Export trace..., Delete, Clear, Save session...,
+// Open session... from the left; Save picture... and Close at the right. Where one row is too
+// narrow for them all, the two at the right go to a row of their own below.
+inline constexpr std::size_t kResultsButtons = 9;
+inline constexpr std::size_t kResultsLeftButtons = 7;
 
 struct ResultsLayout {
     DluRect list_label;
@@ -38,7 +39,7 @@ struct ResultsLayout {
 inline constexpr int kResultsDefaultWidth = 840;
 inline constexpr int kResultsDefaultHeight = 300;
 inline constexpr int kResultsMinWidth = 548;
-inline constexpr int kResultsMinHeight = 266;
+inline constexpr int kResultsMinHeight = 290;  // with the buttons in two rows
 
 // A line of the dialog's text is 8 dialog units high. The statistics have room for this many:
 // the eleven lines of the most a run can show, and the two per-axis lines wrapped once each at

@@ -149,9 +149,9 @@ SIZE client_in_dlu(HWND dialog) noexcept {
     return SIZE{MulDiv(client.right, 1000, base.right), MulDiv(client.bottom, 1000, base.bottom)};
 }
 
-constexpr int kButtonIds[kResultsButtons] = {IDC_RESULTS_COPY,  IDC_RESULTS_EXPORT,       IDC_RESULTS_EXPORT_TRACE,
-                                             IDC_RESULTS_DELETE, IDC_RESULTS_CLEAR, IDC_RESULTS_SAVE_PICTURE,
-                                             IDCANCEL};
+constexpr int kButtonIds[kResultsButtons] = {
+    IDC_RESULTS_COPY,         IDC_RESULTS_EXPORT,       IDC_RESULTS_EXPORT_TRACE, IDC_RESULTS_DELETE, IDC_RESULTS_CLEAR,
+    IDC_RESULTS_SAVE_SESSION, IDC_RESULTS_OPEN_SESSION, IDC_RESULTS_SAVE_PICTURE, IDCANCEL};
 
 void layout_controls(HWND dialog) noexcept {
     const SIZE size = client_in_dlu(dialog);
@@ -302,6 +302,7 @@ void update_plot(HWND dialog, ResultsWindowRecord& record) noexcept {
     } buttons[] = {
         {IDC_RESULTS_COPY, any},           {IDC_RESULTS_EXPORT, any},     {IDC_RESULTS_EXPORT_TRACE, number != 0},
         {IDC_RESULTS_DELETE, selected},    {IDC_RESULTS_CLEAR, any},      {IDC_RESULTS_SAVE_PICTURE, number != 0},
+        {IDC_RESULTS_SAVE_SESSION, any},
     };
     const HWND focus = GetFocus();
     bool focus_lost = false;
@@ -510,6 +511,15 @@ void on_command(HWND dialog, ResultsWindowRecord& record, WORD id) noexcept {
         export_traces(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
         break;
     }
+    case IDC_RESULTS_SAVE_SESSION: {
+        std::vector<Pass> chosen(PassStore::kCapacity);
+        const std::size_t count = chosen_passes(dialog, session, chosen);
+        save_session(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
+        break;
+    }
+    case IDC_RESULTS_OPEN_SESSION:
+        if (open_session(dialog, record.com_ready, session)) passes_changed(dialog, record);
+        break;
     case IDC_RESULTS_SAVE_PICTURE: save_plot_picture(dialog, record.com_ready, pane_of(dialog)); break;
     case IDC_RESULTS_DELETE: delete_selected(dialog, record); break;
     case IDC_RESULTS_CLEAR: clear_passes(dialog, record); break;

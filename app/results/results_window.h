@@ -1,5 +1,5 @@
 // The Results window: the passes of this run, their statistics, a plot of the selected pass, and
-// Copy, Export, Export trace, Save picture, Delete and Clear. A modeless, resizable dialog owned by
+// Copy, Export, Export trace, Save and Open session, Save picture, Delete and Clear. A modeless, resizable dialog owned by
 // the main window. UI thread only.
 #pragma once
 

@@ -127,6 +127,40 @@ TEST(ResultsQuestions, export_error_names_the_file_and_the_reason) {
     EXPECT_EQ(export_error_text(L"D:\\p.csv", L""), L"Vantrel could not write D:\\p.csv.");
 }
 
+TEST(ResultsQuestions, open_session_error_names_the_file_the_line_and_what_was_wrong) {
+    struct Case {
+        OpenFault fault;
+        std::size_t line;
+        const char* what;
+        const wchar_t* system;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {OpenFault::damaged, 12, "time runs backwards", L"",
+         L"Vantrel could not open C:\\s.vtsession: line 12: time runs backwards.\r\n\r\nNo pass of it was added."},
+        {OpenFault::not_session, 1, "", L"",
+         L"Vantrel could not open C:\\s.vtsession: it is not a Vantrel session file.\r\n\r\nNo pass of it was added."},
+        {OpenFault::newer, 1, "", L"",
+         L"Vantrel could not open C:\\s.vtsession: it was saved by a newer version of Vantrel.\r\n\r\nNo pass of it "
+         L"was added."},
+        {OpenFault::unreadable, 0, "", L"Access denied.\r\n",
+         L"Vantrel could not open C:\\s.vtsession.\r\n\r\nAccess denied.\r\n\r\nNo pass of it was added."},
+        // A byte the reader quotes from the file never reaches the box as something else.
+        {OpenFault::damaged, 3, "bad \xC3\xA9", L"",
+         L"Vantrel could not open C:\\s.vtsession: line 3: bad ??.\r\n\r\nNo pass of it was added."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(open_session_error_text(L"C:\\s.vtsession", c.fault, c.line, c.what, c.system), c.expected);
+    }
+}
+
+TEST(ResultsQuestions, passes_left_out_of_an_opened_file_are_counted_once_any_are) {
+    EXPECT_EQ(left_out_text(0, 1000), std::nullopt);
+    EXPECT_EQ(left_out_text(1, 1000), L"The oldest pass of the file was left out: Vantrel keeps the last 1,000 passes.");
+    EXPECT_EQ(left_out_text(250, 1000),
+              L"The 250 oldest passes of the file were left out: Vantrel keeps the last 1,000 passes.");
+}
+
 struct EntryCase {
     const wchar_t* text;
     std::optional<std::int32_t> expected;

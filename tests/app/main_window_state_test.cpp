@@ -79,6 +79,28 @@ TEST(MainWindowState, the_summary_line_explains_a_recording_of_absolute_input_al
     EXPECT_EQ(std::wstring(summary_line(*state)), passes_summary);
 }
 
+// The store full, each new pass makes the oldest leave: the hint card says so the first time only.
+TEST(MainWindowState, the_hint_card_says_once_that_the_oldest_pass_left) {
+    const auto state = std::make_unique<MainWindowState>();
+    SettingsModel settings = make_settings_model(default_settings());
+    state->settings = &settings;
+    Pass pass;
+    pass.total_x = 800.0;
+    pass.length = 800.0;
+    for (std::size_t i = 0; i < PassStore::kCapacity; ++i) state->session.store().add(pass);
+    EXPECT_FALSE(note_store_full(*state)) << "full, but nothing left yet";
+
+    state->session.store().add(pass);
+    EXPECT_TRUE(note_store_full(*state));
+    EXPECT_EQ(summary_line(*state), std::wstring_view(kStoreFullNotice));
+
+    state->notice.clear();  // a recording started
+    state->session.store().add(pass);
+    EXPECT_FALSE(note_store_full(*state));
+    EXPECT_TRUE(state->notice.empty());
+    EXPECT_EQ(state->session.store().size(), PassStore::kCapacity);
+}
+
 TEST(MainWindowState, destroys_the_menu_it_still_owns) {
     HMENU menu = CreateMenu();
     ASSERT_NE(menu, nullptr);

@@ -76,9 +76,10 @@ TEST(ResultsLayout, places_at_the_least_the_opening_and_a_large_size) {
             close;
     };
     const Case cases[] = {
+        // The seven buttons of the left fill the row; Save picture and Close take a row below.
         {kResultsMinWidth, kResultsMinHeight, {12, 10, 324, 20}, {12, 22, 324, 100}, {12, 106, 192, 116},
-         {196, 104, 324, 116}, {12, 118, 324, 232}, {336, 10, 536, 232}, {12, 238, 76, 256}, {402, 238, 466, 256},
-         {472, 238, 536, 256}},
+         {196, 104, 324, 116}, {12, 118, 324, 232}, {336, 10, 536, 232}, {12, 238, 76, 256}, {402, 262, 466, 280},
+         {472, 262, 536, 280}},
         {kResultsDefaultWidth, kResultsDefaultHeight, {12, 10, 548, 20}, {12, 22, 548, 134}, {12, 140, 416, 150},
          {420, 138, 548, 150}, {12, 152, 548, 266}, {560, 10, 828, 266}, {12, 272, 76, 290}, {694, 272, 758, 290},
          {764, 272, 828, 290}},
@@ -174,6 +175,23 @@ TEST(ResultsLayout, growing_the_window_grows_the_list_and_the_plot) {
     EXPECT_GT(wider.list.width(), base.list.width());
     EXPECT_GT(wider.plot_tabs.width(), base.plot_tabs.width());
     EXPECT_EQ(wider.buttons[kResultsButtons - 1].right, kResultsDefaultWidth + 300 - 12);
+}
+
+// Nine buttons of 64 units 6 apart fit one row from 648 units on; narrower, Save picture and
+// Close move below, and the content ends a row higher.
+TEST(ResultsLayout, the_buttons_take_a_second_row_only_where_one_is_too_narrow) {
+    struct Case {
+        int width;
+        int rows;
+    };
+    for (const Case c : {Case{kResultsMinWidth, 2}, Case{647, 2}, Case{648, 1}, Case{kResultsDefaultWidth, 1}}) {
+        const ResultsLayout l = results_layout(c.width, 400);
+        const int bottom = 400 - 10;
+        EXPECT_EQ(l.buttons[kResultsButtons - 1].bottom, bottom) << c.width;
+        EXPECT_EQ(l.buttons[0].bottom, bottom - (c.rows - 1) * 24) << c.width;
+        EXPECT_EQ(l.buttons[kResultsLeftButtons - 1].top, l.buttons[0].top) << c.width;
+        EXPECT_EQ(l.statistics.bottom, l.buttons[0].top - 6) << c.width;
+    }
 }
 
 TEST(ResultsLayout, below_the_minimum_it_is_laid_out_at_the_minimum) {

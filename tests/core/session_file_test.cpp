@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -306,6 +307,51 @@ TEST(SessionFile, an_opened_file_is_numbered_after_the_passes_there_and_only_its
     EXPECT_EQ(session->store().newest(0).total_x, original->store().newest(0).total_x);
     // Its own device's name, whatever devices this session has.
     EXPECT_EQ(std::wstring(device_cell(session->store().newest(1), session->device_labels()).view()), L"Injected input");
+}
+
+// Each CSV row without its first field, the pass's number.
+std::vector<std::string> rows_without_numbers(const std::string& csv) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < csv.size()) {
+        std::size_t end = csv.find("\r\n", start);
+        if (end == std::string::npos) end = csv.size();
+        const std::string row = csv.substr(start, end - start);
+        rows.push_back(row.substr(std::min(row.size(), row.find(',') + 1)));
+        start = end + 2;
+    }
+    return rows;
+}
+
+// Save session of some passes, Clear, Open session: the same rows, numbered on after the clear.
+TEST(SessionFile, chosen_passes_saved_and_opened_after_a_clear_read_the_same_under_new_numbers) {
+    const auto session = session_with_passes();
+    const std::uint32_t chosen[] = {2, 4};
+    const std::string file = write_session(session->store(), session->device_labels(), chosen);
+    // Pass 4 was moved by the first device alone: a file of it lists that device only.
+    const std::uint32_t fourth[] = {4};
+    const SessionRead alone = read_session(write_session(session->store(), session->device_labels(), fourth));
+    ASSERT_EQ(alone.error.fault, SessionFault::none) << alone.error.what;
+    EXPECT_EQ(alone.contents.passes.size(), 1u);
+    EXPECT_EQ(alone.contents.devices.size(), 1u);
+    const SessionRead read = read_session(file);
+    ASSERT_EQ(read.error.fault, SessionFault::none) << read.error.what;
+    ASSERT_EQ(read.contents.passes.size(), 2u);
+    EXPECT_EQ(read.contents.devices.size(), 2u);
+
+    const auto before = std::make_unique<PassSession>(kBudget);
+    before->devices().labels = session->device_labels();
+    before->add_read(read_session(write_session(session->store(), session->device_labels(), chosen)).contents,
+                     PassSession::Numbers::keep);
+    const std::string expected = csv_of(*before);
+
+    session->store().clear();
+    EXPECT_EQ(session->add_read(read.contents, PassSession::Numbers::renumber), 0u);
+    ASSERT_EQ(session->store().size(), 2u);
+    EXPECT_EQ(session->store().newest(1).number, 5u);
+    EXPECT_EQ(session->store().newest(0).number, 6u);
+    EXPECT_EQ(rows_without_numbers(csv_of(*session)), rows_without_numbers(expected));
+    EXPECT_EQ(session->store().trace(6).size(), before->store().trace(4).size());
 }
 
 constexpr std::string_view kHead = "Vantrel session\t1\nnext\t1\ndevice\t0\tMouse\t\n";
