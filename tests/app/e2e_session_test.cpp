@@ -3,10 +3,14 @@
 // holds, or that cannot be read, is left as it was or set aside, and the hint card says so.
 #include "app/e2e_support.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <commctrl.h>
+#include <oleacc.h>
 #include <wrl/client.h>
 
 #include "app/e2e_remote_list.h"
+#include "app/e2e_save_dialog.h"
 #include "app/e2e_screen_reader.h"
 #include "resources/resource.h"
 #include "support/files.h"
@@ -27,6 +31,56 @@ std::optional<std::wstring> copy_of_all(const Vantrel& app, HWND hwnd, int expec
     std::optional<std::wstring> text = clipboard_text();
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     return text;
+}
+
+// The pass rows of a Copy text (between its header and the empty line before the statistics).
+std::vector<std::wstring> pass_rows(const std::wstring& copied) {
+    std::vector<std::wstring> rows = split(copied, L"\r\n");
+    std::vector<std::wstring> passes;
+    for (std::size_t i = 1; i < rows.size() && !rows[i].empty(); ++i) passes.push_back(rows[i]);
+    return passes;
+}
+
+// A row's first field, the pass's number, and the rest.
+std::wstring number_of(const std::wstring& row) { return row.substr(0, row.find(L'\t')); }
+std::wstring without_number(const std::wstring& row) { return row.substr(row.find(L'\t')); }
+
+// The Copy text of every pass in a Results window that stays open.
+std::optional<std::wstring> copy_in(HWND dialog) {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    click(dialog, IDC_RESULTS_COPY);
+    return clipboard_text();
+}
+
+// Export through the save dialog; the file's bytes (empty when it never came).
+std::string export_in(const Vantrel& app, HWND hwnd, HWND dialog, const wchar_t* name) {
+    const std::wstring target = temp_file(name);
+    DeleteFileW(target.c_str());
+    if (open_save_dialog(app, hwnd, dialog, IDC_RESULTS_EXPORT) == nullptr) return {};
+    save_as(target);
+    std::string bytes;
+    wait_until([&] { return !(bytes = read_file(target)).empty(); }, 20000);
+    Sleep(200);  // replaced whole: what is there is all of it
+    bytes = read_file(target);
+    DeleteFileW(target.c_str());
+    return bytes;
+}
+
+// The CSV lines of an export, each without its first field.
+std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < csv.size()) {
+        std::size_t end = csv.find("\r\n", start);
+        if (end == std::string::npos) end = csv.size();
+        const std::string row = csv.substr(start, end - start);
+        rows.push_back(row.substr(row.find(',')));
+        start = end + 2;
+    }
+    return rows;
 }
 
 // The summary line's place on the hint card, as a screen reader reads it.
@@ -122,6 +176,158 @@ TEST_F(EndToEnd, a_session_file_that_cannot_be_read_is_set_aside_with_the_time_i
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.wait_for_exit(), 0u);
     EXPECT_EQ(config_folder_names(), (std::vector<std::wstring>{L"config.ini", aside, L"session.vtsession"}));
+}
+
+// Save session, Clear, Open session: every figure of Copy and Export as it was, the passes
+// numbered on after the clear (numbers are never given twice). A damaged file adds nothing and
+// its message names the file and the line.
+TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_damaged_one_adds_nothing) {
+    write_config(kRawCountsConfig);
+    Vantrel app;
+    const HWND hwnd = app.wait_until_shown();
+    ASSERT_NE(hwnd, nullptr);
+    record(hwnd, repeat("mousemove_relative -- 40 -30", 3));
+    record(hwnd, repeat("mousemove_relative -- -25 0", 3));
+    const HWND dialog = open_results(app.id(), hwnd);
+    ASSERT_NE(dialog, nullptr);
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
+    ASSERT_TRUE(list.valid());
+    ASSERT_TRUE(wait_until([&] { return list.count() == 2; }, 10000));
+    const std::optional<std::wstring> copied = copy_in(dialog);
+    ASSERT_TRUE(copied.has_value());
+    const std::string exported = export_in(app, hwnd, dialog, L"vantrel-e2e-before.csv");
+    ASSERT_FALSE(exported.empty());
+
+    const std::wstring saved = temp_file(L"vantrel-e2e-saved.vtsession");
+    DeleteFileW(saved.c_str());
+    ASSERT_NE(open_save_dialog(app, hwnd, dialog, IDC_RESULTS_SAVE_SESSION), nullptr) << describe_windows(app.id());
+    save_as(saved);
+    ASSERT_TRUE(wait_until([&] { return !read_file(saved).empty(); }, 20000));
+    EXPECT_EQ(read_file(saved).rfind("Vantrel session\t1\n", 0), 0u);
+
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESULTS_CLEAR, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_RESULTS_CLEAR)));
+    HWND question = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (question = find_top_level(app.id(), L"#32770", L"Clear", dialog)) != nullptr; },
+                           20000));
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    ASSERT_TRUE(wait_until([&] { return list.count() == 0; }, 10000));
+
+    ASSERT_NE(open_save_dialog(app, hwnd, dialog, IDC_RESULTS_OPEN_SESSION), nullptr) << describe_windows(app.id());
+    save_as(saved);
+    ASSERT_TRUE(wait_until([&] { return list.count() == 2; }, 20000)) << describe_windows(app.id());
+    EXPECT_EQ(list.cell(0, 0), L"4");
+    EXPECT_EQ(list.cell(1, 0), L"3");
+    const std::optional<std::wstring> again = copy_in(dialog);
+    ASSERT_TRUE(again.has_value());
+    const std::vector<std::wstring> before_rows = split(*copied, L"\r\n");
+    const std::vector<std::wstring> after_rows = split(*again, L"\r\n");
+    ASSERT_EQ(after_rows.size(), before_rows.size()) << narrow(*again);
+    for (std::size_t i = 0; i < before_rows.size(); ++i) {
+        if (i == 1 || i == 2) {
+            EXPECT_EQ(without_number(after_rows[i]), without_number(before_rows[i]));
+            EXPECT_EQ(std::stoi(number_of(after_rows[i])), std::stoi(number_of(before_rows[i])) + 2);
+        } else {
+            EXPECT_EQ(after_rows[i], before_rows[i]);
+        }
+    }
+    EXPECT_EQ(csv_rows_without_numbers(export_in(app, hwnd, dialog, L"vantrel-e2e-after.csv")),
+              csv_rows_without_numbers(exported));
+
+    // The same file with its third line broken: a message naming it and that line, no pass added.
+    std::string broken = read_file(saved);
+    const std::size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
+    broken.insert(third, "nonsense\n");
+    ASSERT_TRUE(test_support::write_file(saved, broken));
+    ASSERT_NE(open_save_dialog(app, hwnd, dialog, IDC_RESULTS_OPEN_SESSION), nullptr) << describe_windows(app.id());
+    save_as(saved);
+    HWND box = nullptr;
+    ASSERT_TRUE(
+        wait_until([&] { return (box = find_top_level(app.id(), L"#32770", L"Open session", dialog)) != nullptr; }, 20000))
+        << describe_windows(app.id());
+    const std::wstring message = window_text(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(message.find(saved), std::wstring::npos) << narrow(message);
+    EXPECT_NE(message.find(L"line 3: "), std::wstring::npos) << narrow(message);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+    EXPECT_EQ(list.count(), 2);
+    DeleteFileW(saved.c_str());
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.wait_for_exit(), 0u);
+}
+
+// Killed at 20 moments from 0 to 1.5 s after a stop: at each start every pass stopped a second or
+// more before its kill is back, the others back whole or not at all, none twice, and every pass
+// that came back once as it was.
+TEST_F(EndToEnd, a_kill_at_any_moment_after_a_stop_loses_no_pass_stopped_a_second_before_and_halves_none) {
+    write_config(kRawCountsConfig);
+    std::vector<std::wstring> kept;  // rows back at the last start
+    std::wstring last_number;       // of the pass recorded before the last kill
+    std::wstring last_x;            // its X as the main window showed it at the stop
+    DWORD last_moment = 0;
+    std::string outcomes;  // each kill's moment and whether its pass came back
+    constexpr int kMoments = 20;
+    for (int i = 0; i <= kMoments; ++i) {
+        SCOPED_TRACE(::testing::Message() << "start " << i << ", last kill " << last_moment << " ms after the stop");
+        Vantrel app;
+        const HWND hwnd = app.wait_until_shown();
+        ASSERT_NE(hwnd, nullptr);
+        const HWND dialog = open_results(app.id(), hwnd);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<std::wstring> rows;
+        if (SendMessageW(GetDlgItem(dialog, IDC_RESULTS_LIST), LVM_GETITEMCOUNT, 0, 0) > 0) {
+            const std::optional<std::wstring> copied = copy_in(dialog);
+            ASSERT_TRUE(copied.has_value());
+            rows = pass_rows(*copied);
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        std::vector<std::wstring> numbers;
+        for (const std::wstring& row : rows) numbers.push_back(number_of(row));
+        std::vector<std::wstring> unique = numbers;
+        std::sort(unique.begin(), unique.end());
+        EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "a pass came back twice";
+        for (const std::wstring& row : kept) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << "lost: " << narrow(row);
+        }
+        const auto last = std::find(numbers.begin(), numbers.end(), last_number);
+        if (!last_number.empty() && last_moment >= 1000) {
+            EXPECT_NE(last, numbers.end()) << "the last pass was lost";
+        }
+        if (!last_number.empty()) {
+            outcomes += std::to_string(last_moment) + (last != numbers.end() ? " ms: back\n" : " ms: not back\n");
+        }
+        if (last != numbers.end()) {
+            const std::wstring& row = rows[static_cast<std::size_t>(last - numbers.begin())];
+            EXPECT_EQ(split(row, L"\t")[2] + L" raw", last_x) << "back, but not whole: " << narrow(row);
+        }
+        EXPECT_LE(rows.size(), static_cast<std::size_t>(kept.size() + 1));
+        kept = rows;
+        if (i == kMoments) {
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            EXPECT_EQ(app.wait_for_exit(), 0u);
+            std::printf("killed after the stop:\n%s", outcomes.c_str());
+            break;
+        }
+
+        record(hwnd, repeat("mousemove_relative -- 10 0", 3));
+        const DWORD stopped = GetTickCount();
+        const ClientApartment apartment;
+        const Microsoft::WRL::ComPtr<IAccessible> client = client_object(hwnd);
+        ASSERT_NE(client, nullptr);
+        const std::wstring x = name_of(*client.Get(), 2);
+        const std::wstring label = L"X / HORIZONTAL, ";
+        ASSERT_EQ(x.rfind(label, 0), 0u) << narrow(x);
+        last_x = x.substr(label.size());
+        last_number = std::to_wstring(rows.empty() ? 1 : std::stoi(number_of(rows.front())) + 1);
+        last_moment = static_cast<DWORD>(i * 1500 / (kMoments - 1));
+        const DWORD spent = GetTickCount() - stopped;
+        if (spent < last_moment) Sleep(last_moment - spent);
+        last_moment = std::max(last_moment, spent);
+        const test_support::UniqueObject process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, app.id()));
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(TerminateProcess(process.get(), 9));
+        WaitForSingleObject(process.get(), 10000);
+    }
 }
 
 TEST_F(EndToEnd, a_second_copy_brings_the_running_one_forward_and_ends) {
