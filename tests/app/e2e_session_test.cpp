@@ -83,6 +83,24 @@ std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
     return rows;
 }
 
+// The Copy text and the Export file of every pass, from one fresh Results window.
+struct Kept {
+    std::optional<std::wstring> copied;
+    std::string exported;
+};
+Kept kept_texts(const Vantrel& app, HWND hwnd, int expected_passes, const wchar_t* export_name) {
+    Kept kept;
+    const HWND dialog = open_results(app.id(), hwnd);
+    if (dialog == nullptr) return kept;
+    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
+    if (!list.valid() || !wait_until([&] { return list.count() == expected_passes; }, 10000)) return kept;
+    kept.copied = copy_in(dialog);
+    kept.exported = export_in(app, hwnd, dialog, export_name);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    wait_until([&] { return !IsWindow(dialog); }, 10000);
+    return kept;
+}
+
 // The summary line's place on the hint card, as a screen reader reads it.
 std::wstring hint_of(HWND hwnd) {
     const Microsoft::WRL::ComPtr<IAccessible> object = client_object(hwnd);
@@ -96,14 +114,18 @@ std::wstring hint_of(HWND hwnd) {
 TEST_F(EndToEnd, passes_come_back_after_a_close_and_after_a_kill_a_second_after_the_stop) {
     write_config(kRawCountsConfig);
     std::optional<std::wstring> before;
+    std::string exported;
     {
         Vantrel app;
         const HWND hwnd = app.wait_until_shown();
         ASSERT_NE(hwnd, nullptr);
         record(hwnd, repeat("mousemove_relative -- 40 -30", 3));
         record(hwnd, repeat("mousemove_relative -- -25 0", 3));
-        before = copy_of_all(app, hwnd, 2);
+        const Kept kept = kept_texts(app, hwnd, 2, L"vantrel-e2e-kept-before.csv");
+        before = kept.copied;
+        exported = kept.exported;
         ASSERT_TRUE(before.has_value());
+        ASSERT_FALSE(exported.empty());
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
         EXPECT_EQ(app.wait_for_exit(), 0u);
     }
@@ -111,7 +133,9 @@ TEST_F(EndToEnd, passes_come_back_after_a_close_and_after_a_kill_a_second_after_
         Vantrel app;
         const HWND hwnd = app.wait_until_shown();
         ASSERT_NE(hwnd, nullptr);
-        EXPECT_EQ(copy_of_all(app, hwnd, 2), before);
+        const Kept kept = kept_texts(app, hwnd, 2, L"vantrel-e2e-kept-after.csv");
+        EXPECT_EQ(kept.copied, before);
+        EXPECT_EQ(kept.exported, exported);
         // A third pass, then the process killed a second after its stop: no chance to end well.
         record(hwnd, repeat("mousemove_relative -- 0 30", 3));
         Sleep(1000);
