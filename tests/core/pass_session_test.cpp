@@ -47,32 +47,32 @@ TEST(PassSession, every_change_moves_one_revision_and_the_list_and_summary_follo
     };
     const Step steps[] = {
         {"add", [](PassSession& s) { s.store().add(calibration_pass(1600)); }, {1}, true,
-         L"1 pass \u00B7 1600.00 DPI"},
+         L"800 DPI \u00B7 1 pass \u00B7 1600.00 DPI"},
         {"add a flagged pass", [](PassSession& s) { s.store().add(flagged_pass(1500, kFlagPaused)); }, {2, 1}, true,
-         L"1 of 2 passes \u00B7 1600.00 DPI"},
+         L"800 DPI \u00B7 1 of 2 passes \u00B7 1600.00 DPI"},
         {"add another", [](PassSession& s) { s.store().add(calibration_pass(1602)); }, {3, 2, 1}, true,
-         L"2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+         L"800 DPI \u00B7 2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
         {"include flagged", [](PassSession& s) { s.set_include_flagged(true); }, {3, 2, 1}, true,
-         L"3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)"},
+         L"800 DPI \u00B7 3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)"},
         {"include flagged again", [](PassSession& s) { s.set_include_flagged(true); }, {3, 2, 1}, false,
-         L"3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)"},
+         L"800 DPI \u00B7 3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)"},
         {"leave flagged out", [](PassSession& s) { s.set_include_flagged(false); }, {3, 2, 1}, true,
-         L"2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+         L"800 DPI \u00B7 2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
         {"delete the flagged one",
          [](PassSession& s) {
              const std::uint32_t numbers[] = {2};
              s.store().remove(numbers);
          },
-         {3, 1}, true, L"2 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+         {3, 1}, true, L"800 DPI \u00B7 2 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
         {"delete a number not there",
          [](PassSession& s) {
              const std::uint32_t numbers[] = {99};
              s.store().remove(numbers);
          },
-         {3, 1}, false, L"2 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+         {3, 1}, false, L"800 DPI \u00B7 2 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
         {"clear", [](PassSession& s) { s.store().clear(); }, {}, true, L""},
         {"add after a clear", [](PassSession& s) { s.store().add(calibration_pass(1600)); }, {4}, true,
-         L"1 pass \u00B7 1600.00 DPI"},
+         L"800 DPI \u00B7 1 pass \u00B7 1600.00 DPI"},
     };
     const auto session = std::make_unique<PassSession>(64);
     const AppSettings settings = calibration_settings();
@@ -99,10 +99,10 @@ TEST(PassSession, the_summary_follows_the_settings_and_absolute_input_without_a_
         std::wstring summary;
     };
     const Case cases[] = {
-        {"calibration", MeasureMode::calibration, false, L"1 pass \u00B7 1600.00 DPI"},
+        {"calibration", MeasureMode::calibration, false, L"800 DPI \u00B7 1 pass \u00B7 1600.00 DPI"},
         {"measurement has none", MeasureMode::measurement, false, L""},
         {"absolute input alone", MeasureMode::calibration, true, text_of(absolute_input_summary())},
-        {"calibration again", MeasureMode::calibration, false, L"1 pass \u00B7 1600.00 DPI"},
+        {"calibration again", MeasureMode::calibration, false, L"800 DPI \u00B7 1 pass \u00B7 1600.00 DPI"},
     };
     for (const Case& c : cases) {
         settings.mode = c.mode;
