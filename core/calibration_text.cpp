@@ -79,6 +79,7 @@ void append_calibration_table(std::wstring& out, const CalibrationGroups& groups
                               TableForm form) {
     const wchar_t separator = form == TableForm::csv ? L',' : L'\t';
     bool first = true;
+    // The mark's column is the screen's alone: a file does not know which reference DPI will be chosen.
     for (const CalibrationColumn& column : kColumns) {
         if (column.file_header.empty()) continue;
         if (!first) out.push_back(separator);
@@ -87,7 +88,6 @@ void append_calibration_table(std::wstring& out, const CalibrationGroups& groups
     }
     out.append(L"\r\n");
     for (const CalibrationGroup& group : groups.groups()) {
-        // The mark is the screen's: a file does not know which reference DPI will be chosen.
         const CalibrationRowTexts row = format_calibration_row(group, labels, 0);
         first = true;
         for (const CalibrationColumn& column : kColumns) {

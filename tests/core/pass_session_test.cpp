@@ -111,6 +111,28 @@ TEST(PassSession, the_summary_follows_the_settings_and_absolute_input_without_a_
     EXPECT_EQ(session->revision(), revision);
 }
 
+// Devices are named after their first pass is stored, without a revision: the calibration line,
+// which may name one, follows the names.
+TEST(PassSession, the_calibration_summary_names_the_device_once_it_has_its_name) {
+    const auto session = std::make_unique<PassSession>(64);
+    for (const std::uint64_t device : {0b1u, 0b10u}) {
+        Pass p = calibration_pass(810);
+        p.devices = device;
+        p.reference_dpi = 800;
+        session->store().add(p);
+    }
+    const AppSettings settings = calibration_settings();
+    EXPECT_EQ(text_of(session->summary(settings, false)),
+              L"800 DPI \u00B7 Unknown device (2) \u00B7 1 pass \u00B7 810.00 DPI");
+    const std::uint64_t revision = session->revision();
+    KnownDevices& known = session->devices();
+    known.labels.names[0] = device_label(1, L"Wine HID mouse", L"");
+    known.labels.names[1] = device_label(2, L"Office mouse", L"");
+    known.named = 2;
+    EXPECT_EQ(session->revision(), revision);
+    EXPECT_EQ(text_of(session->summary(settings, false)), L"800 DPI \u00B7 Office mouse \u00B7 1 pass \u00B7 810.00 DPI");
+}
+
 TEST(PassSession, finds_a_listed_pass_by_number_and_nothing_for_one_gone) {
     const auto session = std::make_unique<PassSession>(64);
     session->store().add(calibration_pass(1600));
