@@ -51,13 +51,17 @@ void PassSession::set_include_flagged(bool include) noexcept {
 
 const SummaryText& PassSession::summary(const AppSettings& settings, bool absolute_only) const noexcept {
     const std::uint64_t now = revision();
-    if (summary_revision_ != now || !(summary_settings_ == settings) || summary_absolute_ != absolute_only) {
+    // Device names come without a revision of their own; the calibration line may name one.
+    const std::uint16_t names = static_cast<std::uint16_t>(devices_.named + devices_.restored * 256u);
+    if (summary_revision_ != now || !(summary_settings_ == settings) || summary_absolute_ != absolute_only ||
+        summary_names_ != names) {
         summary_ = absolute_only ? absolute_input_summary()
                                  : format_summary(list(), settings.mode, settings.reference_dpi, settings.unit,
-                                                  include_flagged_);
+                                                  include_flagged_, devices_.labels);
         summary_revision_ = now;
         summary_settings_ = settings;
         summary_absolute_ = absolute_only;
+        summary_names_ = names;
     }
     return summary_;
 }

@@ -53,8 +53,9 @@ public:
     KnownDevices& devices() noexcept { return devices_; }
     const DeviceLabels& device_labels() const noexcept { return devices_.labels; }
 
-    // The summary line of the settings' mode; `absolute_only` after a recording of absolute input
-    // alone, which left no pass: the line says so instead.
+    // The summary line of the settings' mode (in calibration mode of one group, see
+    // format_calibration_summary); `absolute_only` after a recording of absolute input alone,
+    // which left no pass: the line says so instead.
     const SummaryText& summary(const AppSettings& settings, bool absolute_only) const noexcept;
 
 private:
@@ -70,6 +71,7 @@ private:
     mutable std::uint64_t summary_revision_ = ~std::uint64_t{0};
     mutable AppSettings summary_settings_{};
     mutable bool summary_absolute_ = false;
+    mutable std::uint16_t summary_names_ = 0;
 };
 
 }  // namespace vantrel

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
+#include "core/calibration_text.h"
 #include "core/pass_columns.h"
 #include "core/text_fields.h"
 
@@ -47,19 +49,22 @@ void append_ascii_field(std::wstring& out, std::string_view ascii, TableKind kin
     append_field(out, wide, kind);
 }
 
+// One row of ASCII fields.
 template <class Strings>
-void append_line(std::string& out, const Strings& fields, char separator) {
+void append_line(std::wstring& out, const Strings& fields) {
     bool first = true;
     for (const auto& field : fields) {
-        if (!first) out.push_back(separator);
+        if (!first) out.push_back(L'\t');
         first = false;
+        std::string_view ascii;
         if constexpr (std::is_same_v<std::decay_t<decltype(field)>, Field>) {
-            out.append(field.view());
+            ascii = field.view();
         } else {
-            out.append(field);
+            ascii = field;
         }
+        out.append(ascii.begin(), ascii.end());
     }
-    out.append("\r\n");
+    out.append(L"\r\n");
 }
 
 void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::int32_t reference_dpi,
@@ -112,48 +117,64 @@ StatisticRow statistic_row(std::string_view name, const SampleSummary& s, int de
     return row;
 }
 
-void append_statistics(std::string& out, std::span<const Pass> passes, std::int32_t reference_dpi,
-                       OutputUnit unit, bool include_flagged) {
-    const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
+void append_statistics(std::wstring& out, std::span<const Pass> passes, std::int32_t reference_dpi,
+                       OutputUnit unit, const DeviceLabels& devices, bool include_flagged,
+                       std::optional<CalibrationGroupKey> chosen) {
+    const std::optional<CalibrationGroup> group =
+        shown_calibration_group(passes, devices, reference_dpi, include_flagged, chosen);
+    const std::uint32_t in_no_group = calibration_passes_in_no_group(passes);
     const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
     const auto value_row = [&out](std::string_view name, StatisticColumn column, const Field& value) {
         StatisticRow row;
         row[kStatisticName] = word_field(name);
         row[column] = value;
-        append_line(out, row, '\t');
+        append_line(out, row);
     };
     const auto interval_row = [&value_row](std::string_view name, const SampleSummary& s) {
         if (const std::optional<double> half = s.interval_95()) value_row(name, kMean, number_field(*half, 2));
     };
     const std::string label = ascii_of(unit_label(unit));
-    append_line(out, kStatisticHeaders, '\t');
-    if (c.all.n > 0) {
-        append_line(out, statistic_row("Calibrated DPI", c.all, 2, true), '\t');
-        interval_row("Calibrated DPI 95 % interval (+/-)", c.all);
-        value_row("Deviation of the mean (%)", kMean,
-                  number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1));
-        if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
-            value_row("Passes needed for +/-0.5 %", kPassCount,
-                      *needed > kMostPassesNeeded ? word_field(std::string_view("more than 999,999"))
-                                                  : integer_field(*needed));
+    append_line(out, kStatisticHeaders);
+    if (group) {
+        const CalibrationStatistics& c = group->statistics;
+        // The device's name may be longer than a field and outside ASCII: written as it is.
+        out.append(L"Device\t\t");
+        const DeviceText name = calibration_group_label(*group, devices);
+        for (const wchar_t ch : name.view()) {
+            out.push_back(ch == L'\t' || ch == L'\r' || ch == L'\n' ? L' ' : ch);
         }
-        if (c.speed_slope_percent) {
-            value_row("Speed dependence (% per m/s)", kMean, number_field(*c.speed_slope_percent, 2));
+        out.append(L"\t\t\r\n");
+        value_row("Reference DPI", kMean, integer_field(group->key.reference_dpi));
+        if (c.all.n > 0) {
+            append_line(out, statistic_row("Calibrated DPI", c.all, 2, true));
+            interval_row("Calibrated DPI 95 % interval (+/-)", c.all);
+            if (group->deviation_percent) {
+                value_row("Deviation of the mean (%)", kMean, number_field(*group->deviation_percent, 1));
+            }
+            if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
+                value_row("Passes needed for +/-0.5 %", kPassCount,
+                          *needed > kMostPassesNeeded ? word_field(std::string_view("more than 999,999"))
+                                                      : integer_field(*needed));
+            }
+            if (c.speed_slope_percent) {
+                value_row("Speed dependence (% per m/s)", kMean, number_field(*c.speed_slope_percent, 2));
+            }
         }
+        if (c.all.n < c.passes) value_row("Flagged passes left out", kPassCount, integer_field(c.passes - c.all.n));
+        if (c.x_axis.n > 0) {
+            append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true));
+            interval_row("X-axis DPI 95 % interval (+/-)", c.x_axis);
+        }
+        if (c.y_axis.n > 0) {
+            append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true));
+            interval_row("Y-axis DPI 95 % interval (+/-)", c.y_axis);
+        }
+        if (c.x_to_y_ratio) value_row("X/Y DPI ratio", kMean, number_field(*c.x_to_y_ratio, 4));
     }
-    if (c.all.n < c.passes) value_row("Flagged passes left out", kPassCount, integer_field(c.passes - c.all.n));
-    if (c.x_axis.n > 0) {
-        append_line(out, statistic_row("X-axis DPI", c.x_axis, 2, true), '\t');
-        interval_row("X-axis DPI 95 % interval (+/-)", c.x_axis);
-    }
-    if (c.y_axis.n > 0) {
-        append_line(out, statistic_row("Y-axis DPI", c.y_axis, 2, true), '\t');
-        interval_row("Y-axis DPI 95 % interval (+/-)", c.y_axis);
-    }
-    if (c.x_to_y_ratio) value_row("X/Y DPI ratio", kMean, number_field(*c.x_to_y_ratio, 4));
+    if (in_no_group > 0) value_row("Calibration passes in no group", kPassCount, integer_field(in_no_group));
     if (m.x.n > 0) {
-        append_line(out, statistic_row("X (" + label + ")", m.x, 3, false), '\t');
-        append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false), '\t');
+        append_line(out, statistic_row("X (" + label + ")", m.x, 3, false));
+        append_line(out, statistic_row("Y (" + label + ")", m.y, 3, false));
     }
 }
 
@@ -258,26 +279,11 @@ PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, Outpu
 }
 
 SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode, std::int32_t reference_dpi,
-                           OutputUnit unit, bool include_flagged) noexcept {
-    WideBuilder<SummaryText::kCapacity> out;
+                           OutputUnit unit, bool include_flagged, const DeviceLabels& devices) noexcept {
     if (mode == MeasureMode::calibration) {
-        const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
-        const SampleSummary& s = c.all;
-        if (c.passes == 0) return {};
-        if (s.n == 0) {
-            return out.add(integer_field(c.passes)).add(c.passes == 1 ? " pass, flagged" : " passes, all flagged").result();
-        }
-        out.add(integer_field(s.n));
-        if (s.n != c.passes) out.add(" of ").add(integer_field(c.passes)).add(L" passes \u00B7 ");
-        else out.add(s.n == 1 ? L" pass \u00B7 " : L" passes \u00B7 ");
-        out.add(number_field(s.mean, 2));
-        if (const std::optional<double> half = s.interval_95()) {
-            out.add(L" \u00B1 ").add(number_field(*half, 2)).add(" DPI (95 %)");
-        } else {
-            out.add(" DPI");
-        }
-        return out.result();
+        return format_calibration_summary(passes, devices, reference_dpi, include_flagged);
     }
+    WideBuilder<SummaryText::kCapacity> out;
     const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
     if (m.x.n == 0) return {};
     const bool y_larger = std::fabs(m.y.mean) > std::fabs(m.x.mean);
@@ -319,63 +325,90 @@ void add_interval(WideBuilder<Capacity>& out, const SampleSummary& s) noexcept {
 }  // namespace
 
 StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
-                                      bool include_flagged) noexcept {
+                                      bool include_flagged, const DeviceLabels& devices,
+                                      std::optional<CalibrationGroupKey> chosen) noexcept {
     WideBuilder<StatisticsText::kCapacity> out;
-    const CalibrationStatistics c = calibration_statistics(passes, include_flagged);
+    const std::optional<CalibrationGroup> group =
+        shown_calibration_group(passes, devices, reference_dpi, include_flagged, chosen);
+    const std::uint32_t in_no_group = calibration_passes_in_no_group(passes);
     const MeasurementStatistics m = measurement_statistics(passes, reference_dpi, unit, include_flagged);
-    if (c.passes == 0 && m.x.n == 0) return WideBuilder<StatisticsText::kCapacity>{}.add("No passes.").result();
+    if (!group && in_no_group == 0 && m.x.n == 0) {
+        return WideBuilder<StatisticsText::kCapacity>{}.add("No passes.").result();
+    }
     bool first = true;
     const auto line = [&out, &first](std::string_view heading) noexcept {
         if (!first) out.add("\r\n");
         first = false;
         out.add(heading);
     };
-    if (c.all.n > 0) {
-        line("Calibration: ");
-        add_summary(out, c.all, 2, L" DPI", true);
-        if (const std::optional<double> half = c.all.interval_95()) {
-            line("95 % interval of the mean: ");
-            out.add(number_field(c.all.mean, 2)).add(L" \u00B1 ").add(number_field(*half, 2)).add(" DPI");
+    const auto add_left_out = [&](std::uint32_t flagged_passes) noexcept {
+        if (flagged_passes == 0 && in_no_group == 0) return;
+        line("Left out: ");
+        if (flagged_passes > 0) {
+            out.add(integer_field(flagged_passes))
+                .add(flagged_passes == 1 ? " flagged calibration pass" : " flagged calibration passes");
+            if (in_no_group > 0) out.add(", ").add(integer_field(in_no_group)).add(" in no group");
+        } else {
+            out.add(integer_field(in_no_group))
+                .add(in_no_group == 1 ? " calibration pass in no group" : " calibration passes in no group");
         }
-        line("Deviation of the mean: ");
-        out.add(number_field(deviation_from_reference_percent(c.all.mean, reference_dpi), 1))
-            .add(" % (reference DPI ")
-            .add(integer_field(reference_dpi))
-            .add(")");
-        if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
-            line("Passes needed for ");
-            out.add(L"\u00B10.5 %: ");
-            if (*needed > kMostPassesNeeded) {
-                out.add("more than 999,999");
-            } else {
-                out.add(integer_field(*needed)).add(" (").add(integer_field(*needed - c.all.n)).add(" more)");
+        if (in_no_group > 0) out.add(" (too few reports, no net distance or mixed devices)");
+    };
+    if (group) {
+        const CalibrationStatistics& c = group->statistics;
+        // The group names the heading, so the text keeps one line per figure.
+        line("Calibration, ");
+        out.add(calibration_group_label(*group, devices))
+            .add(" at ")
+            .add(integer_field(group->key.reference_dpi))
+            .add(" DPI: ");
+        if (c.all.n == 0) {
+            out.add("no pass counted");
+        } else {
+            add_summary(out, c.all, 2, L" DPI", true);
+            if (const std::optional<double> half = c.all.interval_95()) {
+                line("95 % interval of the mean: ");
+                out.add(number_field(c.all.mean, 2)).add(L" \u00B1 ").add(number_field(*half, 2)).add(" DPI");
+            }
+            if (group->deviation_percent) {
+                line("Deviation of the mean: ");
+                out.add(number_field(*group->deviation_percent, 1))
+                    .add(" % (reference DPI ")
+                    .add(integer_field(group->key.reference_dpi))
+                    .add(")");
+            }
+            if (const std::optional<std::uint32_t> needed = c.all.passes_needed()) {
+                line("Passes needed for ");
+                out.add(L"\u00B10.5 %: ");
+                if (*needed > kMostPassesNeeded) {
+                    out.add("more than 999,999");
+                } else {
+                    out.add(integer_field(*needed)).add(" (").add(integer_field(*needed - c.all.n)).add(" more)");
+                }
+            }
+            if (c.speed_slope_percent) {
+                line("Speed dependence: ");
+                if (*c.speed_slope_percent >= 0.0) out.add("+");
+                out.add(number_field(*c.speed_slope_percent, 2)).add(" % of the DPI per m/s");
             }
         }
-        if (c.speed_slope_percent) {
-            line("Speed dependence: ");
-            if (*c.speed_slope_percent >= 0.0) out.add("+");
-            out.add(number_field(*c.speed_slope_percent, 2)).add(" % of the DPI per m/s");
+        add_left_out(c.passes - c.all.n);
+        if (c.x_axis.n > 0) {
+            line("X axis (horizontal passes): ");
+            add_summary(out, c.x_axis, 2, L" DPI", true);
+            add_interval(out, c.x_axis);
+        }
+        if (c.y_axis.n > 0) {
+            line("Y axis (vertical passes): ");
+            add_summary(out, c.y_axis, 2, L" DPI", true);
+            add_interval(out, c.y_axis);
+        }
+        if (c.x_to_y_ratio) {
+            line("X / Y DPI ratio: ");
+            out.add(number_field(*c.x_to_y_ratio, 4));
         }
     }
-    if (c.all.n < c.passes) {
-        const std::uint32_t left_out = c.passes - c.all.n;
-        line("Left out: ");
-        out.add(integer_field(left_out)).add(left_out == 1 ? " flagged calibration pass" : " flagged calibration passes");
-    }
-    if (c.x_axis.n > 0) {
-        line("X axis (horizontal passes): ");
-        add_summary(out, c.x_axis, 2, L" DPI", true);
-        add_interval(out, c.x_axis);
-    }
-    if (c.y_axis.n > 0) {
-        line("Y axis (vertical passes): ");
-        add_summary(out, c.y_axis, 2, L" DPI", true);
-        add_interval(out, c.y_axis);
-    }
-    if (c.x_to_y_ratio) {
-        line("X / Y DPI ratio: ");
-        out.add(number_field(*c.x_to_y_ratio, 4));
-    }
+    if (!group) add_left_out(0);
     if (m.x.n > 0) {
         WideBuilder<16> label;
         label.add(" ").add(unit_label(unit));
@@ -389,15 +422,19 @@ StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t
 }
 
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
-                                             OutputUnit unit, const DeviceLabels& devices,
-                                             bool include_flagged) noexcept {
+                                             OutputUnit unit, const DeviceLabels& devices, bool include_flagged,
+                                             std::optional<CalibrationGroupKey> chosen) noexcept {
     try {
         std::wstring text;
         append_passes_table(text, passes, reference_dpi, unit, devices, TableKind::tab_separated);
         text.append(L"\r\n");
-        std::string statistics;
-        append_statistics(statistics, passes, reference_dpi, unit, include_flagged);
-        text.append(statistics.begin(), statistics.end());
+        append_statistics(text, passes, reference_dpi, unit, devices, include_flagged, chosen);
+        const auto groups = std::make_unique<CalibrationGroups>();
+        groups->build(passes, devices, reference_dpi, include_flagged);
+        if (!groups->empty()) {
+            text.append(L"\r\n");
+            append_calibration_table(text, *groups, devices, TableForm::tab_separated);
+        }
         return text;
     } catch (...) {
         return std::nullopt;

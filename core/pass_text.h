@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/calibration_groups.h"
 #include "core/fixed_text.h"
 #include "core/device_names.h"
 #include "core/measurement_math.h"
@@ -72,30 +73,39 @@ PassText format_trace_cell(const Pass& pass) noexcept;
 PassRowTexts format_pass_row(const Pass& pass, std::int32_t reference_dpi, OutputUnit unit,
                              const DeviceLabels& devices = unnamed_devices()) noexcept;
 
-// The summary of the given mode's passes, e.g. "4 passes · 1598.62 ± 2.31 DPI (95 %)", "4 of 6
-// passes · ..." when flagged ones are left out, "1 pass · 1598.62 DPI", "6 passes, all flagged",
-// or "3 passes · X 30.120 ± 0.121 cm"; no value when the mode has no pass.
+// The summary of the given mode's passes: in calibration mode format_calibration_summary
+// (core/calibration_text.h) at this reference DPI; in measurement mode "3 passes · X 30.120 ±
+// 0.121 cm" (the axis that moved more). No value when the mode has no pass.
 SummaryText format_summary(std::span<const Pass> passes, MeasureMode mode, std::int32_t reference_dpi,
-                           OutputUnit unit, bool include_flagged = false) noexcept;
+                           OutputUnit unit, bool include_flagged = false,
+                           const DeviceLabels& devices = unnamed_devices()) noexcept;
 
 // What the summary line says after a recording that saw only absolute input (positions, as a
 // remote session or a virtual machine's pointer sends them), which is never counted.
 SummaryText absolute_input_summary() noexcept;
 
-// The statistics as the Results window shows them, one line each (CR LF between lines), e.g.
-// "Calibration: 4 passes, mean 1598.62 DPI, SD 4.80 DPI, spread 0.3 %"; only the lines the
-// passes have; "No passes." for none.
+// The statistics as the Results window shows them, one line each (CR LF between lines): of one
+// calibration group (shown_calibration_group: the chosen one, else the newest), its deviation
+// taken against its own reference DPI, and how many calibration passes belong to no group, e.g.
+//   Calibration, Wine HID mouse at 800 DPI: 4 passes, mean 812.40 DPI, SD 1.45 DPI, spread 0.2 %
+//   ...
+//   Left out: 1 flagged calibration pass, 2 in no group (too few reports, no net distance or mixed devices)
+// then the measurement passes'; only the lines the passes have; "No passes." for none.
 using StatisticsText = FixedText<1536>;
 StatisticsText format_statistics_text(std::span<const Pass> passes, std::int32_t reference_dpi, OutputUnit unit,
-                                      bool include_flagged = false) noexcept;
+                                      bool include_flagged = false, const DeviceLabels& devices = unnamed_devices(),
+                                      std::optional<CalibrationGroupKey> chosen = std::nullopt) noexcept;
 
 // Tab-separated, CR LF: a header row and one row per pass in the given order, then an empty
-// line and the statistics of these passes. Each row converts at the reference DPI the pass was
-// recorded with and names it; the statistics use the reference DPI given. Nothing when memory
+// line and the statistics of these passes (those of the text above: one calibration group, the
+// chosen one or the newest), then, when they have calibration groups, an empty line and the
+// calibration table of their groups. Each row converts at the reference DPI the pass was recorded
+// with and names it; the measurement statistics use the reference DPI given. Nothing when memory
 // runs out.
 std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::int32_t reference_dpi,
                                              OutputUnit unit, const DeviceLabels& devices = unnamed_devices(),
-                                             bool include_flagged = false) noexcept;
+                                             bool include_flagged = false,
+                                             std::optional<CalibrationGroupKey> chosen = std::nullopt) noexcept;
 
 // The passes as one CSV table (header row, CR LF, ASCII, no byte-order mark), same columns as
 // the Copy text; an empty field where a pass has no value, a text field quoted where it must be

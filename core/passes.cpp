@@ -182,7 +182,7 @@ double pass_speed(const Pass& pass, double counts_per_second, std::int32_t curre
 bool no_net_distance(const Pass& pass) noexcept { return pass.total_x == 0.0 && pass.total_y == 0.0; }
 
 bool never_in_calibration_statistics(const Pass& pass) noexcept {
-    return pass.report_count < kMinRateReports || no_net_distance(pass);
+    return pass.report_count < kMinRateReports || no_net_distance(pass) || mixed_devices(pass);
 }
 
 std::optional<ReturnError> return_error(const Pass& pass) noexcept {
@@ -413,23 +413,23 @@ private:
     double lowest_ = 0.0, highest_ = 0.0;
 };
 
-}  // namespace
-
-CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged) noexcept {
+// `each` calls its argument with every pass to look at.
+template <class EachPass>
+CalibrationStatistics gather_calibration(const EachPass& each, bool include_flagged) noexcept {
     RunningSummary all, x_axis, y_axis;
     SpeedSlope slope;
     std::uint32_t calibration_passes = 0;
-    for (const Pass& pass : passes) {
-        if (pass.mode != MeasureMode::calibration) continue;
+    each([&](const Pass& pass) noexcept {
+        if (pass.mode != MeasureMode::calibration) return;
         ++calibration_passes;
-        if (never_in_calibration_statistics(pass) || (!include_flagged && flagged(pass))) continue;
+        if (never_in_calibration_statistics(pass) || (!include_flagged && flagged(pass))) return;
         const double dpi = calibrated_dpi(pass);
         all.add(dpi);
         if (is_horizontal(pass.direction_degrees)) x_axis.add(dpi);
         if (is_vertical(pass.direction_degrees)) y_axis.add(dpi);
         // A recorded pass always has its reference DPI; one without gets no speed (0) and no slope.
         if (pass.judgement.has_mean_speed) slope.add(pass_speed(pass, pass.judgement.mean_speed, 0), dpi);
-    }
+    });
     CalibrationStatistics s;
     s.passes = calibration_passes;
     s.speed_slope_percent = slope.percent_per_mps();
@@ -440,6 +440,27 @@ CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool 
         s.x_to_y_ratio = s.x_axis.mean / s.y_axis.mean;
     }
     return s;
+}
+
+}  // namespace
+
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged) noexcept {
+    return gather_calibration(
+        [passes](const auto& add) noexcept {
+            for (const Pass& pass : passes) add(pass);
+        },
+        include_flagged);
+}
+
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes, std::span<const std::uint16_t> indexes,
+                                             bool include_flagged) noexcept {
+    return gather_calibration(
+        [passes, indexes](const auto& add) noexcept {
+            for (const std::uint16_t i : indexes) {
+                if (i < passes.size()) add(passes[i]);
+            }
+        },
+        include_flagged);
 }
 
 MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::int32_t reference_dpi,

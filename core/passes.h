@@ -66,8 +66,9 @@ double pass_speed(const Pass& pass, double counts_per_second, std::int32_t curre
 // The pass came back where it started: net distance 0, so it has no line (no direction, no
 // calibrated DPI, no distance from a line).
 bool no_net_distance(const Pass& pass) noexcept;
-// A calibration pass that says nothing of the DPI (too few reports, or no net distance): it
-// never enters the calibration statistics, whatever "Include flagged passes" says.
+// A calibration pass that says nothing of one mouse's DPI (too few reports, no net distance, or
+// more than one device moved it): it never enters the calibration statistics and belongs to no
+// calibration group, whatever "Include flagged passes" says.
 bool never_in_calibration_statistics(const Pass& pass) noexcept;
 
 // How far an out-and-back pass ended from where it started: the net distance as a share of the
@@ -276,11 +277,15 @@ struct MeasurementStatistics {
 };
 
 // Each looks only at the passes of its own mode. Calibration never counts a pass that says
-// nothing of the DPI and, unless told to include them, leaves out flagged passes; measurement
+// nothing of one mouse's DPI and, unless told to include them, leaves out flagged passes; it pools
+// whatever it is given, so callers hand it one group's passes (core/calibration_groups.h); measurement
 // leaves out those that more than one device moved (the shape of a measurement is the user's to
 // choose) and converts each pass as it is shown (pass_distance; `reference_dpi` for a pass that
 // has none recorded).
 CalibrationStatistics calibration_statistics(std::span<const Pass> passes, bool include_flagged = false) noexcept;
+// The same over the passes at these indexes of `passes`: a group's passes lie apart in the list.
+CalibrationStatistics calibration_statistics(std::span<const Pass> passes, std::span<const std::uint16_t> indexes,
+                                             bool include_flagged = false) noexcept;
 MeasurementStatistics measurement_statistics(std::span<const Pass> passes, std::int32_t reference_dpi,
                                              OutputUnit unit, bool include_flagged = false) noexcept;
 

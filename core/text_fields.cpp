@@ -19,6 +19,18 @@ Field number_field(double value, int decimals) noexcept {
     return f;
 }
 
+Field signed_number_field(double value, int decimals) noexcept {
+    Field f = number_field(value, decimals);
+    if (f.length == 0 || f.length + 1 >= sizeof f.text || f.text[0] == '-' ||
+        f.view().find_first_of("123456789") == std::string_view::npos) {
+        return f;
+    }
+    for (std::size_t i = f.length; i > 0; --i) f.text[i] = f.text[i - 1];
+    f.text[0] = '+';
+    ++f.length;
+    return f;
+}
+
 Field direction_field(double degrees) noexcept {
     Field f = number_field(degrees, 1);
     if (f.view() == "-180.0") f = number_field(180.0, 1);

@@ -34,6 +34,10 @@ Field integer_field(Integer value) noexcept {
     return f;
 }
 
+// As number_field, with '+' before a positive value that does not round to zero: a deviation
+// reads by its sign ("+1.6", "-0.4", "0.0").
+Field signed_number_field(double value, int decimals) noexcept;
+
 // One decimal, kept inside (-180, 180]: rounding must not carry a direction to the excluded end.
 Field direction_field(double degrees) noexcept;
 

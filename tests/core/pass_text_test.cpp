@@ -111,11 +111,11 @@ TEST(PassText, summary_lines) {
     };
     const Case cases[] = {
         {"one calibration pass", {calibration_pass(1598.2)}, MeasureMode::calibration, 800,
-         OutputUnit::cm, L"1 pass \u00B7 1598.20 DPI"},
+         OutputUnit::cm, L"800 DPI \u00B7 1 pass \u00B7 1598.20 DPI"},
         {"calibration spread",
          {calibration_pass(1593.62), calibration_pass(1598.62), calibration_pass(1598.62),
           calibration_pass(1603.62, 90)},
-         MeasureMode::calibration, 800, OutputUnit::cm, L"4 passes \u00B7 1598.62 \u00B1 6.50 DPI (95 %)"},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"800 DPI \u00B7 4 passes \u00B7 1598.62 \u00B1 6.50 DPI (95 %)"},
         {"one measurement pass", {measurement_pass(3012, 10)}, MeasureMode::measurement, 254,
          OutputUnit::cm, L"1 pass \u00B7 X 30.120 cm"},
         {"measurement spread",
@@ -127,13 +127,13 @@ TEST(PassText, summary_lines) {
         {"raw counts", {measurement_pass(3012, 0)}, MeasureMode::measurement, 254, OutputUnit::raw,
          L"1 pass \u00B7 X 3012.000 raw"},
         {"flagged passes left out", {calibration_pass(1600), flagged_pass(1500, kFlagPaused), calibration_pass(1602)},
-         MeasureMode::calibration, 800, OutputUnit::cm, L"2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"800 DPI \u00B7 2 of 3 passes \u00B7 1601.00 \u00B1 12.71 DPI (95 %)"},
         {"one of two", {calibration_pass(1600), flagged_pass(1500, kFlagSpike)}, MeasureMode::calibration, 800,
-         OutputUnit::cm, L"1 of 2 passes \u00B7 1600.00 DPI"},
+         OutputUnit::cm, L"800 DPI \u00B7 1 of 2 passes \u00B7 1600.00 DPI"},
         {"every pass flagged", {flagged_pass(1600, kFlagReversed), flagged_pass(1500, kFlagNotStraight)},
-         MeasureMode::calibration, 800, OutputUnit::cm, L"2 passes, all flagged"},
+         MeasureMode::calibration, 800, OutputUnit::cm, L"800 DPI \u00B7 2 passes, all flagged"},
         {"the only pass flagged", {flagged_pass(1600, kFlagSaturated)}, MeasureMode::calibration, 800,
-         OutputUnit::cm, L"1 pass, flagged"},
+         OutputUnit::cm, L"800 DPI \u00B7 1 pass, flagged"},
         {"no pass of the mode", {measurement_pass(3012, 0)}, MeasureMode::calibration, 800,
          OutputUnit::cm, L""},
         {"no pass at all", {}, MeasureMode::measurement, 800, OutputUnit::cm, L""},
@@ -147,12 +147,12 @@ TEST(PassText, summary_lines) {
 TEST(PassText, the_summary_and_the_statistics_count_flagged_passes_when_asked) {
     const std::vector<Pass> passes{calibration_pass(1600), flagged_pass(1500, kFlagPaused), calibration_pass(1602)};
     EXPECT_EQ(text_of(format_summary(passes, MeasureMode::calibration, 800, OutputUnit::cm, true)),
-              L"3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)");
+              L"800 DPI \u00B7 3 passes \u00B7 1567.33 \u00B1 144.89 DPI (95 %)");
     const std::wstring left_out = text_of(format_statistics_text(passes, 1600, OutputUnit::cm));
-    EXPECT_NE(left_out.find(L"Calibration: 2 passes, mean 1601.00 DPI"), std::wstring::npos);
+    EXPECT_NE(left_out.find(L"Calibration, Unknown device at 1600 DPI: 2 passes, mean 1601.00 DPI"), std::wstring::npos);
     EXPECT_NE(left_out.find(L"\r\nLeft out: 1 flagged calibration pass"), std::wstring::npos);
     const std::wstring counted = text_of(format_statistics_text(passes, 1600, OutputUnit::cm, true));
-    EXPECT_NE(counted.find(L"Calibration: 3 passes, mean 1567.33 DPI"), std::wstring::npos);
+    EXPECT_NE(counted.find(L"Calibration, Unknown device at 1600 DPI: 3 passes, mean 1567.33 DPI"), std::wstring::npos);
     EXPECT_EQ(counted.find(L"Left out"), std::wstring::npos);
     const std::optional<std::wstring> copy = format_copy_text(passes, 1600, OutputUnit::cm);
     ASSERT_TRUE(copy);
@@ -201,7 +201,7 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
     const std::vector<Pass> mixed{calibration_pass(1598, 0), calibration_pass(1602, 90), measurement_pass(254, 0),
                                   measurement_pass(508, -254)};
     EXPECT_EQ(text_of(format_statistics_text(mixed, 254, OutputUnit::cm)),
-              L"Calibration: 2 passes, mean 1600.00 DPI, SD 2.83 DPI, spread 0.2 %\r\n"
+              L"Calibration, Unknown device at 254 DPI: 2 passes, mean 1600.00 DPI, SD 2.83 DPI, spread 0.2 %\r\n"
               L"95 % interval of the mean: 1600.00 \u00B1 25.41 DPI\r\n"
               L"Deviation of the mean: 529.9 % (reference DPI 254)\r\n"
               L"Passes needed for \u00B10.5 %: 3 (1 more)\r\n"
@@ -212,7 +212,7 @@ TEST(PassText, statistics_lines_show_what_the_passes_have) {
               L"Measurement Y: 2 passes, mean -1.270 cm, SD 1.796 cm");
     const std::vector<Pass> diagonal{calibration_pass(1600, 45)};
     EXPECT_EQ(text_of(format_statistics_text(diagonal, 800, OutputUnit::cm)),
-              L"Calibration: 1 pass, mean 1600.00 DPI\r\n"
+              L"Calibration, Unknown device at 800 DPI: 1 pass, mean 1600.00 DPI\r\n"
               L"Deviation of the mean: 100.0 % (reference DPI 800)");
     EXPECT_EQ(text_of(format_statistics_text({}, 800, OutputUnit::cm)), L"No passes.");
 
@@ -229,7 +229,7 @@ TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
                                    calibration_pass(1580, 90),  calibration_pass(1600, -90),
                                    calibration_pass(1620, 2)};
     EXPECT_EQ(text_of(format_statistics_text(passes, 1600, OutputUnit::cm)),
-              L"Calibration: 5 passes, mean 1600.00 DPI, SD 15.81 DPI, spread 1.0 %\r\n"
+              L"Calibration, Unknown device at 1600 DPI: 5 passes, mean 1600.00 DPI, SD 15.81 DPI, spread 1.0 %\r\n"
               L"95 % interval of the mean: 1600.00 \u00B1 19.63 DPI\r\n"
               L"Deviation of the mean: 0.0 % (reference DPI 1600)\r\n"
               L"Passes needed for \u00B10.5 %: 18 (13 more)\r\n"
@@ -244,6 +244,8 @@ TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
     ASSERT_NE(statistics, std::wstring::npos);
     EXPECT_EQ(copy->substr(statistics + 4),
               L"Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
+              L"Device\t\tUnknown device\t\t\r\n"
+              L"Reference DPI\t\t1580\t\t\r\n"
               L"Calibrated DPI\t5\t1600.00\t15.81\t1.0\r\n"
               L"Calibrated DPI 95 % interval (+/-)\t\t19.63\t\t\r\n"
               L"Deviation of the mean (%)\t\t1.3\t\t\r\n"
@@ -252,7 +254,11 @@ TEST(PassText, statistics_of_several_passes_per_axis_carry_every_spread) {
               L"X-axis DPI 95 % interval (+/-)\t\t37.95\t\t\r\n"
               L"Y-axis DPI\t2\t1590.00\t14.14\t0.9\r\n"
               L"Y-axis DPI 95 % interval (+/-)\t\t127.06\t\t\r\n"
-              L"X/Y DPI ratio\t\t1.0105\t\t\r\n");
+              L"X/Y DPI ratio\t\t1.0105\t\t\r\n"
+              L"\r\n"
+              L"Device\tReference DPI\tPasses\tMean DPI\t95 % interval (+/- DPI)\tDeviation (%)\tX DPI\tY DPI\tX / Y\t"
+              L"Passes needed\r\n"
+              L"Unknown device\t1580\t5 / 5\t1600.00\t19.63\t+1.3\t1606.67\t1590.00\t1.0105\t18\r\n");
 }
 
 TEST(PassText, rate_cell_names_a_common_rate_only_within_fifteen_per_cent) {
@@ -410,13 +416,19 @@ TEST(PassText, copy_text_is_the_table_then_the_statistics_of_the_copied_passes) 
     const std::string expected = std::string(kHeader) + kRows +
                                  "\r\n"
                                  "Statistic\tPasses\tMean\tStandard deviation\tSpread (%)\r\n"
-                                 // Pass 3 says nothing of the DPI: too few reports.
+                                 "Device\t\tWine HID mouse\t\t\r\n"
+                                 "Reference DPI\t\t800\t\t\r\n"
                                  "Calibrated DPI\t1\t1598.21\t\t\r\n"
                                  "Deviation of the mean (%)\t\t99.8\t\t\r\n"
-                                 "Flagged passes left out\t1\t\t\t\r\n"
                                  "Y-axis DPI\t1\t1598.21\t\t\r\n"
+                                 // Pass 3 says nothing of the DPI (too few reports): in no group.
+                                 "Calibration passes in no group\t1\t\t\t\r\n"
                                  "X (cm)\t2\t6.348\t8.983\t\r\n"
-                                 "Y (cm)\t2\t-1.270\t1.796\t\r\n";
+                                 "Y (cm)\t2\t-1.270\t1.796\t\r\n"
+                                 "\r\n"
+                                 "Device\tReference DPI\tPasses\tMean DPI\t95 % interval (+/- DPI)\tDeviation (%)\t"
+                                 "X DPI\tY DPI\tX / Y\tPasses needed\r\n"
+                                 "Wine HID mouse\t800\t1 / 1\t1598.21\t\t+99.8\t\t1598.21\t\t\r\n";
     const std::optional<std::wstring> copy = format_copy_text(four_passes(), 800, OutputUnit::cm, four_devices());
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, wide_with_letter(expected));

@@ -362,7 +362,8 @@ TEST(PassStatistics, flagged_calibration_passes_count_only_when_asked) {
     paused.judgement.flags = kFlagPaused;
     Pass mixed = calibration_pass(1400);
     mixed.devices = 0b11;
-    // Never, asked or not: a nudge of too few reports, and a pass that came back to its start.
+    // Never, asked or not: a nudge of too few reports, a pass that came back to its start, and
+    // one that two devices moved.
     Pass nudge = calibration_pass(38);
     nudge.report_count = kMinRateReports - 1;
     Pass back = calibration_pass(1600);
@@ -372,9 +373,10 @@ TEST(PassStatistics, flagged_calibration_passes_count_only_when_asked) {
     const CalibrationStatistics left_out = calibration_statistics(passes);
     EXPECT_EQ(left_out.passes, 6u);
     expect_summary(left_out.all, 2, 1601, std::sqrt(2.0), "flagged left out");
+    // Asked, the paused pass counts; the mixed one never does: it is no one mouse's DPI.
     const CalibrationStatistics all = calibration_statistics(passes, true);
-    EXPECT_EQ(all.all.n, 4u);
-    EXPECT_NEAR(all.all.mean, 1525.5, 1e-9);
+    EXPECT_EQ(all.all.n, 3u);
+    EXPECT_NEAR(all.all.mean, 4702.0 / 3.0, 1e-9);
     EXPECT_TRUE(flagged(paused));
     EXPECT_TRUE(flagged(mixed));
     EXPECT_FALSE(flagged(passes[0]));
