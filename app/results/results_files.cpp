@@ -5,6 +5,8 @@
 #include <wrl/client.h>
 
 #include <array>
+#include <memory>
+#include <new>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/dialog_logic.h"
 #include "app/performance_counter.h"
 #include "app/results/plot_pane.h"
+#include "core/calibration_text.h"
 #include "core/pass_text.h"
 #include "core/session_file.h"
 #include "core/trace_csv.h"
@@ -35,6 +38,7 @@ struct FileKind {
 };
 
 constexpr FileKind kCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export"};
+constexpr FileKind kTableCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export table"};
 constexpr FileKind kTraceCsv{L"CSV (comma-separated values)", L"*.csv", L"csv", L"Export trace"};
 constexpr FileKind kPng{L"PNG picture", L"*.png", L"png", L"Save picture"};
 constexpr FileKind kSaveSession{L"Vantrel session", L"*.vtsession", L"vtsession", L"Save session"};
@@ -118,6 +122,19 @@ void export_passes(HWND dialog, bool com_ready, const PassSession& session, cons
     if (!path) return;
     write(dialog, kCsv, *path,
           format_csv(session.list(), settings.reference_dpi, settings.unit, session.device_labels()));
+}
+
+void export_calibration_table(HWND dialog, bool com_ready, const PassSession& session,
+                              const AppSettings& settings) noexcept {
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kTableCsv, L"vantrel-calibration-table.csv");
+    if (!path) return;
+    const std::unique_ptr<CalibrationGroups> groups(new (std::nothrow) CalibrationGroups);
+    std::optional<std::string> bytes;
+    if (groups) {
+        groups->build(session.list(), session.device_labels(), settings.reference_dpi, session.include_flagged());
+        bytes = format_calibration_table_csv(*groups, session.device_labels());
+    }
+    write(dialog, kTableCsv, *path, bytes);
 }
 
 void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept {

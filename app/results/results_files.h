@@ -1,5 +1,5 @@
 // What the Results window writes to files and reads from them: Export (the passes' table),
-// Export trace (their samples), Save picture (the plot shown) and Save and Open session. Each
+// Export table (the calibration table), Export trace (their samples), Save picture (the plot shown) and Save and Open session. Each
 // asks for a path, then replaces the file whole or leaves it as it was (or, opening, adds a file's
 // passes or none) and says why. UI thread only.
 #pragma once
@@ -27,6 +27,9 @@ bool results_window_open(HWND dialog) noexcept;
 void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept;
 void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept;
 void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept;
+// The calibration table, as the session and settings give it when the file is chosen, as CSV.
+void export_calibration_table(HWND dialog, bool com_ready, const PassSession& session,
+                              const AppSettings& settings) noexcept;
 // Save session writes these passes with their traces and devices as a session file; Open session
 // adds the passes of one after those there are, renumbered, or says why it added none. True when
 // it added passes.

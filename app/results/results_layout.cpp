@@ -19,12 +19,15 @@ constexpr int kStatisticsHeight = kResultsStatisticsLines * kResultsLineHeight +
 constexpr int kCheckWidth = 128;
 constexpr int kCheckHeight = 12;
 constexpr int kMinPlotWidth = 200;
+constexpr int kMinGroupsHeight = 40;
 
 }  // namespace
 
-ResultsLayout results_layout(int width, int height) noexcept {
+int results_min_height(bool groups) noexcept { return groups ? kResultsMinHeightWithGroups : kResultsMinHeight; }
+
+ResultsLayout results_layout(int width, int height, bool groups) noexcept {
     width = std::max(width, kResultsMinWidth);
-    height = std::max(height, kResultsMinHeight);
+    height = std::max(height, results_min_height(groups));
     ResultsLayout layout;
 
     // The buttons flow from the left, row by row; the right-hand ones end the last row when
@@ -63,7 +66,18 @@ ResultsLayout results_layout(int width, int height) noexcept {
     layout.statistics_label = {kMargin, statistics_top - 12, layout.include_flagged.left - 4,
                                statistics_top - 12 + kLabelHeight};
     layout.list_label = {kMargin, kMargin - 2, column_right, kMargin - 2 + kLabelHeight};
-    layout.list = {kMargin, layout.list_label.bottom + 2, column_right, layout.statistics_label.top - 6};
+    const int list_top = layout.list_label.bottom + 2;
+    const int above_statistics = layout.statistics_label.top - 6;
+    if (!groups) {
+        layout.list = {kMargin, list_top, column_right, above_statistics};
+        return layout;
+    }
+    // The table takes two fifths of the room, never less than its header and a few rows.
+    const int room = above_statistics - list_top - (6 + kLabelHeight + 2);
+    const int table = std::max(kMinGroupsHeight, room * 2 / 5);
+    layout.groups = {kMargin, above_statistics - table, column_right, above_statistics};
+    layout.groups_label = {kMargin, layout.groups.top - 2 - kLabelHeight, column_right, layout.groups.top - 2};
+    layout.list = {kMargin, list_top, column_right, layout.groups_label.top - 6};
     return layout;
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <new>
 #include <vector>
 
 #include "app/dialog_logic.h"
@@ -19,6 +20,7 @@
 #include "app/results/results_files.h"
 #include "app/results/results_layout.h"
 #include "app/window_dpi.h"
+#include "core/calibration_text.h"
 #include "core/pass_columns.h"
 #include "core/pass_text.h"
 #include "render/page_layout.h"
@@ -40,41 +42,49 @@ bool linked(const ResultsWindowRecord* record) noexcept {
 
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
 
-int column_count() noexcept { return static_cast<int>(list_columns().size()); }
+HWND groups_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_GROUPS); }
 
-void add_columns(HWND list, UINT dpi) noexcept {
-    for (int i = 0; i < column_count(); ++i) {
-        const ListColumn& c = list_columns()[static_cast<std::size_t>(i)];
+int column_count(HWND list) noexcept {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+// Either list's columns: the passes' (ListColumn) or the calibration table's.
+template <class Column>
+void add_columns(HWND list, UINT dpi, std::span<const Column> columns) noexcept {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         column.fmt = c.right_aligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
         column.cx = MulDiv(c.width, static_cast<int>(dpi), 96);
         column.pszText = const_cast<wchar_t*>(c.title);
-        column.iSubItem = i;
-        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+        column.iSubItem = static_cast<int>(i);
+        SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
 }
 
 // Each column as wide as its longest cell or its header, whichever is wider, so no text is cut.
-void fit_columns(HWND list) noexcept {
+template <class Column>
+void fit_columns(HWND list, std::span<const Column> columns) noexcept {
     const UINT dpi = window_dpi(list);
     // The header draws its text with more space around it than the cells.
     const int header_padding = MulDiv(18, static_cast<int>(dpi), 96);
     const int cell_padding = MulDiv(4, static_cast<int>(dpi), 96);
-    for (int i = 0; i < column_count(); ++i) {
-        const auto header = static_cast<int>(SendMessageW(
-            list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(list_columns()[static_cast<std::size_t>(i)].title)));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(LVSCW_AUTOSIZE, 0));
-        const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto header =
+            static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(columns[i].title)));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
         const int width = std::max(header + header_padding, cells + cell_padding);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(width, 0));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(width, 0));
     }
 }
 
 // Scales every column, also one the user has resized, from one monitor DPI to another.
 void rescale_columns(HWND list, UINT from_dpi, UINT to_dpi) noexcept {
     if (from_dpi == 0 || from_dpi == to_dpi) return;
-    for (int i = 0; i < column_count(); ++i) {
+    for (int i = 0; i < column_count(list); ++i) {
         const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
                      MAKELPARAM(MulDiv(width, static_cast<int>(to_dpi), static_cast<int>(from_dpi)), 0));
@@ -150,19 +160,29 @@ SIZE client_in_dlu(HWND dialog) noexcept {
 }
 
 constexpr int kButtonIds[kResultsButtons] = {
-    IDC_RESULTS_COPY,         IDC_RESULTS_EXPORT,       IDC_RESULTS_EXPORT_TRACE, IDC_RESULTS_DELETE, IDC_RESULTS_CLEAR,
-    IDC_RESULTS_SAVE_SESSION, IDC_RESULTS_OPEN_SESSION, IDC_RESULTS_SAVE_PICTURE, IDCANCEL};
+    IDC_RESULTS_COPY,         IDC_RESULTS_EXPORT,       IDC_RESULTS_EXPORT_TABLE, IDC_RESULTS_EXPORT_TRACE,
+    IDC_RESULTS_DELETE,       IDC_RESULTS_CLEAR,        IDC_RESULTS_SAVE_SESSION, IDC_RESULTS_OPEN_SESSION,
+    IDC_RESULTS_SAVE_PICTURE, IDCANCEL};
+
+bool groups_shown(HWND dialog) noexcept {
+    const ResultsWindowRecord* record = stored_record(dialog);
+    return record != nullptr && record->groups_shown;
+}
 
 void layout_controls(HWND dialog) noexcept {
     const SIZE size = client_in_dlu(dialog);
-    const ResultsLayout layout = results_layout(size.cx, size.cy);
+    const bool groups = groups_shown(dialog);
+    const ResultsLayout layout = results_layout(size.cx, size.cy, groups);
     struct Placed {
         int id;
         DluRect rect;
     };
+    // A hidden table is given no room.
     const Placed placed[] = {
         {IDC_RESULTS_LIST_LABEL, layout.list_label},
         {IDC_RESULTS_LIST, layout.list},
+        {IDC_RESULTS_GROUPS_LABEL, groups ? layout.groups_label : DluRect{}},
+        {IDC_RESULTS_GROUPS, groups ? layout.groups : DluRect{}},
         {IDC_RESULTS_STATISTICS_LABEL, layout.statistics_label},
         {IDC_RESULTS_INCLUDE_FLAGGED, layout.include_flagged},
         {IDC_RESULTS_STATISTICS, layout.statistics},
@@ -197,7 +217,7 @@ void layout_controls(HWND dialog) noexcept {
 
 // The least the window may be made, from the least client area in dialog units.
 POINT minimum_track_size(HWND dialog) noexcept {
-    RECT frame = to_pixels(dialog, DluRect{0, 0, kResultsMinWidth, kResultsMinHeight});
+    RECT frame = to_pixels(dialog, DluRect{0, 0, kResultsMinWidth, results_min_height(groups_shown(dialog))});
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, ex_style, window_dpi(dialog));
@@ -302,7 +322,7 @@ void update_plot(HWND dialog, ResultsWindowRecord& record) noexcept {
     } buttons[] = {
         {IDC_RESULTS_COPY, any},           {IDC_RESULTS_EXPORT, any},     {IDC_RESULTS_EXPORT_TRACE, number != 0},
         {IDC_RESULTS_DELETE, selected},    {IDC_RESULTS_CLEAR, any},      {IDC_RESULTS_SAVE_PICTURE, number != 0},
-        {IDC_RESULTS_SAVE_SESSION, any},
+        {IDC_RESULTS_SAVE_SESSION, any},  {IDC_RESULTS_EXPORT_TABLE, record.groups_shown},
     };
     const HWND focus = GetFocus();
     bool focus_lost = false;
@@ -332,6 +352,112 @@ void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept 
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
 }
 
+// The statistics of the passes; of calibration passes, those of the group chosen in the table
+// (the newest group when none is).
+void show_statistics(HWND dialog, const ResultsWindowRecord& record) noexcept {
+    const PassSession& session = *record.session;
+    const AppSettings& settings = *record.settings;
+    const StatisticsText statistics =
+        format_statistics_text(session.list(), settings.reference_dpi, settings.unit, session.include_flagged(),
+                               session.device_labels(), record.chosen_group);
+    SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
+}
+
+// Shows the table while some calibration pass belongs to a group; at least tall enough for it.
+void show_groups(HWND dialog, ResultsWindowRecord& record, bool shown) noexcept {
+    if (shown == record.groups_shown) return;
+    record.groups_shown = shown;
+    ShowWindow(GetDlgItem(dialog, IDC_RESULTS_GROUPS_LABEL), shown ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(groups_of(dialog), shown ? SW_SHOWNA : SW_HIDE);
+    if (!shown && GetFocus() == groups_of(dialog)) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
+    RECT window{};
+    const POINT least = minimum_track_size(dialog);
+    if (shown && !IsZoomed(dialog) && GetWindowRect(dialog, &window) && window.bottom - window.top < least.y) {
+        // Grows downwards; WM_SIZE lays the controls out.
+        SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, least.y,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    layout_controls(dialog);
+}
+
+// The calibration table: one row per group, newest first, the chosen group's row selected.
+void fill_groups(HWND dialog, ResultsWindowRecord& record) noexcept {
+    const PassSession& session = *record.session;
+    const AppSettings& settings = *record.settings;
+    if (!record.groups) {
+        record.groups.reset(new (std::nothrow) CalibrationGroups);
+        if (!record.groups) return;
+    }
+    CalibrationGroups& groups = *record.groups;
+    groups.build(session.list(), session.device_labels(), settings.reference_dpi, session.include_flagged());
+    if (record.chosen_group && !groups.find(*record.chosen_group)) record.chosen_group.reset();
+
+    const HWND table = groups_of(dialog);
+    const std::span<const CalibrationColumn> columns = calibration_columns();
+    SendMessageW(table, WM_SETREDRAW, FALSE, 0);
+    record.filling = true;
+    SendMessageW(table, LVM_DELETEALLITEMS, 0, 0);
+    int item = 0;
+    for (const CalibrationGroup& group : groups.groups()) {
+        const CalibrationRowTexts row = format_calibration_row(group, session.device_labels(), settings.reference_dpi);
+        LVITEMW entry{};
+        entry.mask = LVIF_TEXT | LVIF_PARAM;
+        entry.iItem = item;
+        CellBuffer mark = terminated(columns[0].cell(row));
+        entry.pszText = mark.data();
+        entry.lParam = static_cast<LPARAM>(item);
+        item = static_cast<int>(SendMessageW(table, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
+        if (item < 0) break;
+        for (std::size_t column = 1; column < columns.size(); ++column) {
+            set_cell(table, item, static_cast<int>(column), columns[column].cell(row));
+        }
+        if (record.chosen_group == group.key) set_row_state(table, item, LVIS_SELECTED | LVIS_FOCUSED);
+        ++item;
+    }
+    record.filling = false;
+    fit_columns(table, columns);
+    SendMessageW(table, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(table, nullptr, TRUE);
+    show_groups(dialog, record, !groups.empty());
+}
+
+// The group of the table's selected row; nothing when no row is selected.
+std::optional<CalibrationGroupKey> selected_group(HWND dialog, const ResultsWindowRecord& record) noexcept {
+    const auto item = static_cast<int>(
+        SendMessageW(groups_of(dialog), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+    if (item < 0 || !record.groups) return std::nullopt;
+    const std::span<const CalibrationGroup> groups = record.groups->groups();
+    if (static_cast<std::size_t>(item) >= groups.size()) return std::nullopt;
+    return groups[static_cast<std::size_t>(item)].key;
+}
+
+// A row chosen in the table: its passes selected in the list (and nothing else), its statistics
+// shown; no row chosen: the newest group's statistics.
+void choose_group(HWND dialog, ResultsWindowRecord& record) noexcept {
+    record.chosen_group = selected_group(dialog, record);
+    if (record.chosen_group && record.groups) {
+        if (const std::optional<std::size_t> at = record.groups->find(*record.chosen_group)) {
+            const std::span<const std::uint32_t> numbers = record.groups->numbers(record.groups->groups()[*at]);
+            const HWND list = list_of(dialog);
+            record.filling = true;
+            LVITEMW none{};
+            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+            const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            bool first = true;
+            for (int row = 0; row < rows; ++row) {
+                if (!contains(numbers, pass_at(list, row))) continue;
+                set_row_state(list, row, first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED);
+                if (first) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+                first = false;
+            }
+            record.filling = false;
+        }
+    }
+    show_statistics(dialog, record);
+    update_plot(dialog, record);
+}
+
 void fill(HWND dialog, ResultsWindowRecord& record) noexcept {
     const PassSession& session = *record.session;
     const AppSettings& settings = *record.settings;
@@ -356,20 +482,19 @@ void fill(HWND dialog, ResultsWindowRecord& record) noexcept {
         entry.lParam = static_cast<LPARAM>(pass.number);
         item = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
         if (item < 0) break;
-        for (int column = 1; column < column_count(); ++column) {
-            set_cell(list, item, column, list_columns()[static_cast<std::size_t>(column)].cell(row));
+        for (std::size_t column = 1; column < list_columns().size(); ++column) {
+            set_cell(list, item, static_cast<int>(column), list_columns()[column].cell(row));
         }
         if (contains(selected, pass.number)) set_row_state(list, item, LVIS_SELECTED);
         ++item;
     }
     record.filling = false;
-    fit_columns(list);
+    fit_columns(list, list_columns());
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 
-    const StatisticsText statistics =
-        format_statistics_text(session.list(), settings.reference_dpi, settings.unit, session.include_flagged());
-    SetDlgItemTextW(dialog, IDC_RESULTS_STATISTICS, statistics.c_str());
+    fill_groups(dialog, record);
+    show_statistics(dialog, record);
     record.shown_revision = session.revision();
     record.shown_settings = settings;
     update_plot(dialog, record);
@@ -413,12 +538,13 @@ bool put_on_clipboard(HWND owner, const std::wstring& text) noexcept {
     return placed;
 }
 
-void copy_passes(HWND dialog, const PassSession& session, const AppSettings& settings) noexcept {
+void copy_passes(HWND dialog, const PassSession& session, const AppSettings& settings,
+                 std::optional<CalibrationGroupKey> chosen_group) noexcept {
     std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
     const std::size_t count = chosen_passes(dialog, session, chosen);
     const std::optional<std::wstring> text =
         format_copy_text(std::span<const Pass>(chosen.data(), count), settings.reference_dpi, settings.unit,
-                         session.device_labels(), session.include_flagged());
+                         session.device_labels(), session.include_flagged(), chosen_group);
     if (text) put_on_clipboard(dialog, *text);
 }
 
@@ -485,6 +611,28 @@ void delete_selected(HWND dialog, ResultsWindowRecord& record) noexcept {
     if (next != 0 && results_window_open(dialog)) select_pass(list, next);
 }
 
+// Delete on a row of the calibration table: the group's passes go, after a question (No the
+// default).
+void delete_group(HWND dialog, ResultsWindowRecord& record) noexcept {
+    const std::optional<CalibrationGroupKey> key = selected_group(dialog, record);
+    if (!key || !record.groups) return;
+    const std::optional<std::size_t> at = record.groups->find(*key);
+    if (!at) return;
+    // Copied: a pass recorded while the question is open fills the table again.
+    std::array<std::uint32_t, PassStore::kCapacity> numbers{};
+    const std::span<const std::uint32_t> of_group = record.groups->numbers(record.groups->groups()[*at]);
+    const std::size_t count = std::min(of_group.size(), numbers.size());
+    std::copy_n(of_group.begin(), count, numbers.begin());
+    const FixedText<64> question = group_removal_question(count);
+    if (MessageBoxW(dialog, question.c_str(), L"Delete", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES ||
+        !results_window_open(dialog)) {
+        return;
+    }
+    if (record.session->store().remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) return;
+    record.chosen_group.reset();
+    passes_changed(dialog, record);
+}
+
 void clear_passes(HWND dialog, ResultsWindowRecord& record) noexcept {
     PassStore& store = record.session->store();
     // The numbers asked about: a pass recorded while the question is open is not among them.
@@ -503,7 +651,8 @@ void clear_passes(HWND dialog, ResultsWindowRecord& record) noexcept {
 void on_command(HWND dialog, ResultsWindowRecord& record, WORD id) noexcept {
     PassSession& session = *record.session;
     switch (id) {
-    case IDC_RESULTS_COPY: copy_passes(dialog, session, *record.settings); break;
+    case IDC_RESULTS_COPY: copy_passes(dialog, session, *record.settings, record.chosen_group); break;
+    case IDC_RESULTS_EXPORT_TABLE: export_calibration_table(dialog, record.com_ready, session, *record.settings); break;
     case IDC_RESULTS_EXPORT: export_passes(dialog, record.com_ready, session, *record.settings); break;
     case IDC_RESULTS_EXPORT_TRACE: {
         std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
@@ -584,7 +733,16 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
         record->dpi = window_dpi(list);
-        add_columns(list, record->dpi);
+        add_columns(list, record->dpi, list_columns());
+        const HWND groups = groups_of(dialog);
+        set_window_theme(groups, L"Explorer");
+        SendMessageW(groups, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                     LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        add_columns(groups, record->dpi, calibration_columns());
+        // Hidden until fill finds a group (the template's controls come visible).
+        record->groups_shown = false;
+        ShowWindow(groups, SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, IDC_RESULTS_GROUPS_LABEL), SW_HIDE);
         CheckDlgButton(dialog, IDC_RESULTS_INCLUDE_FLAGGED,
                        record->session->include_flagged() ? BST_CHECKED : BST_UNCHECKED);
         const HWND tabs = GetDlgItem(dialog, IDC_RESULTS_PLOT_TABS);
@@ -605,6 +763,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         ResultsWindowRecord* record = stored_record(dialog);
         if (record != nullptr) {
             rescale_columns(list_of(dialog), record->dpi, LOWORD(wparam));
+            rescale_columns(groups_of(dialog), record->dpi, LOWORD(wparam));
             record->dpi = LOWORD(wparam);
         }
         return FALSE;  // the dialog manager moves and scales the window itself
@@ -630,6 +789,16 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         if (header->idFrom == IDC_RESULTS_LIST && header->code == LVN_KEYDOWN &&
             reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
             delete_selected(dialog, *record);
+            return TRUE;
+        }
+        if (header->idFrom == IDC_RESULTS_GROUPS && header->code == LVN_ITEMCHANGED && !record->filling &&
+            (reinterpret_cast<const NMLISTVIEW*>(lparam)->uChanged & LVIF_STATE) != 0) {
+            if (selected_group(dialog, *record) != record->chosen_group) choose_group(dialog, *record);
+            return TRUE;
+        }
+        if (header->idFrom == IDC_RESULTS_GROUPS && header->code == LVN_KEYDOWN &&
+            reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
+            delete_group(dialog, *record);
             return TRUE;
         }
         return FALSE;

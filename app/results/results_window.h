@@ -1,12 +1,15 @@
-// The Results window: the passes of this run, their statistics, a plot of the selected pass, and
-// Copy, Export, Export trace, Save and Open session, Save picture, Delete and Clear. A modeless, resizable dialog owned by
-// the main window. UI thread only.
+// The Results window: the passes of this run, their calibration table and statistics, a plot of
+// the selected pass, and Copy, Export, Export table, Export trace, Save and Open session, Save
+// picture, Delete and Clear. A modeless, resizable dialog owned by the main window. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include <windows.h>
 
+#include "core/calibration_groups.h"
 #include "core/pass_session.h"
 #include "core/settings.h"
 #include "render/graphics_resources.h"
@@ -30,7 +33,12 @@ struct ResultsWindowRecord {
     bool placed = false;
     std::uint32_t dpi = 96;  // the DPI its list's column widths are for
     PlotView view = PlotView::counts_over_time;  // the plot's tab
-    bool filling = false;  // its list is being filled again
+    bool filling = false;  // its lists are being filled again, or their selection set from here
+    // The calibration table's rows as last shown (on the heap: it is large), whether it is shown,
+    // and the group chosen in it, whose statistics the window shows (the newest when none).
+    std::unique_ptr<CalibrationGroups> groups;
+    bool groups_shown = false;
+    std::optional<CalibrationGroupKey> chosen_group;
     // What it last showed.
     std::uint64_t shown_revision = ~std::uint64_t{0};
     AppSettings shown_settings{};

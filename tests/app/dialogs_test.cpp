@@ -18,6 +18,7 @@
 #include "app/main_window_state.h"
 #include "app/menu_commands.h"
 #include "app/results/plot_pane.h"
+#include "app/results/results_layout.h"
 #include "app/results/results_window.h"
 #include "render/graphics_resources.h"
 #include "render/plot_view.h"
@@ -599,6 +600,101 @@ TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
     update_results_window(state_.results);  // as the recording step does
     for (const int id : needs_a_pass) EXPECT_FALSE(enabled(results, id)) << id;
     EXPECT_EQ(GetFocus(), list);
+}
+
+std::wstring cell_text(HWND list, int item, int column) {
+    wchar_t text[160] = {};
+    LVITEMW cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = static_cast<int>(std::size(text));
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
+}
+
+void name_device(KnownDevices& devices, std::uint8_t index, std::wstring_view name, std::wstring_view interface_name) {
+    for (const wchar_t c : name) devices.labels.names[index].text[devices.labels.names[index].length++] = c;
+    for (const wchar_t c : interface_name) {
+        devices.labels.interfaces[index].text[devices.labels.interfaces[index].length++] = c;
+    }
+    devices.named = std::max<std::uint8_t>(devices.named, static_cast<std::uint8_t>(index + 1));
+}
+
+// Calibration passes of two mice at two reference DPIs: the table shows one row per group, newest
+// first, the reference DPI chosen now marked; choosing a row selects its passes and shows its
+// statistics; the table is hidden while no pass belongs to a group.
+TEST_F(Dialogs, the_calibration_table_has_a_row_per_group_and_a_chosen_row_selects_its_passes) {
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    const HWND table = GetDlgItem(results, IDC_RESULTS_GROUPS);
+    EXPECT_FALSE(IsWindowVisible(table)) << "no calibration pass yet";
+    EXPECT_FALSE(enabled(results, IDC_RESULTS_EXPORT_TABLE));
+
+    name_device(state_.session.devices(), 0, L"Mouse A", L"\\\\?\\HID#VID_0001&PID_0001#1");
+    name_device(state_.session.devices(), 1, L"Mouse B", L"\\\\?\\HID#VID_0002&PID_0002#1");
+    struct Made {
+        std::uint64_t device;
+        std::int32_t reference_dpi;
+        double x;
+    };
+    // Oldest first: A at 800 twice, B at 1600 twice, A at 1600 once.
+    for (const Made made : {Made{0b01, 800, 31496.0}, Made{0b01, 800, 31500.0}, Made{0b10, 1600, 63000.0},
+                            Made{0b10, 1600, 63010.0}, Made{0b01, 1600, 62990.0}}) {
+        Pass pass = testing_calibration_pass();
+        pass.calibration_distance_cm = 100;
+        pass.total_x = made.x;
+        pass.total_y = 0.0;
+        pass.length = made.x;
+        pass.direction_degrees = 0.0;
+        pass.report_count = 400;
+        pass.devices = made.device;
+        pass.reference_dpi = made.reference_dpi;
+        state_.session.store().add(pass);
+    }
+    update_results_window(state_.results);
+    pump_pending();
+    ASSERT_TRUE(IsWindowVisible(table));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(results, IDC_RESULTS_GROUPS_LABEL)));
+    EXPECT_TRUE(enabled(results, IDC_RESULTS_EXPORT_TABLE));
+    ASSERT_EQ(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0), 3);
+    // Mark, Device, Reference DPI, Passes: the newest group first; the default reference DPI is 800.
+    const std::wstring expected[3][4] = {
+        {L"", L"Mouse A", L"1600", L"1 / 1"}, {L"", L"Mouse B", L"1600", L"2 / 2"}, {L"\u2022", L"Mouse A", L"800", L"2 / 2"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(cell_text(table, row, column), expected[row][column]) << row << ", " << column;
+        }
+    }
+    RECT client{};
+    GetClientRect(results, &client);
+    RECT least{0, 0, 0, kResultsMinHeightWithGroups};
+    MapDialogRect(results, &least);
+    EXPECT_GE(client.bottom, least.bottom) << "grown to make room for the table";
+
+    // Choosing Mouse B at 1600 selects its two passes (numbers 3 and 4) and shows its figures.
+    select_only(table, 1);
+    pump_pending();
+    const HWND list = GetDlgItem(results, IDC_RESULTS_LIST);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    std::vector<std::uint32_t> chosen;
+    for (int item = -1; (item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item),
+                                                               MAKELPARAM(LVNI_SELECTED, 0)))) != -1;) {
+        LVITEMW row{};
+        row.mask = LVIF_PARAM;
+        row.iItem = item;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        chosen.push_back(static_cast<std::uint32_t>(row.lParam));
+    }
+    EXPECT_EQ(chosen, (std::vector<std::uint32_t>{4, 3}));
+    const std::wstring statistics = window_text(GetDlgItem(results, IDC_RESULTS_STATISTICS));
+    EXPECT_NE(statistics.find(L"Mouse B at 1600 DPI"), std::wstring::npos) << narrow(statistics);
+
+    // Every calibration pass gone: the table goes with them.
+    state_.session.store().clear();
+    update_results_window(state_.results);
+    pump_pending();
+    EXPECT_FALSE(IsWindowVisible(table));
+    EXPECT_FALSE(enabled(results, IDC_RESULTS_EXPORT_TABLE));
 }
 
 int text_width(HWND list, const std::wstring& text) {

@@ -23,8 +23,9 @@ std::string narrow(const std::wstring& text) {
     return out;
 }
 
-std::vector<DluRect> all_of(const ResultsLayout& l) {
+std::vector<DluRect> all_of(const ResultsLayout& l, bool groups = false) {
     std::vector<DluRect> rects{l.list_label, l.list, l.statistics_label, l.include_flagged, l.statistics, l.plot_tabs};
+    if (groups) rects.insert(rects.end(), {l.groups_label, l.groups});
     rects.insert(rects.end(), l.buttons.begin(), l.buttons.end());
     return rects;
 }
@@ -38,10 +39,13 @@ TEST(ResultsLayout, controls_stay_apart_and_inside_at_every_size) {
         int width;
         int height;
     };
-    for (const Size size : {Size{kResultsMinWidth, kResultsMinHeight}, Size{kResultsDefaultWidth, kResultsDefaultHeight},
-                            Size{kResultsMinWidth, 700}, Size{1400, kResultsMinHeight}, Size{1600, 900}}) {
-        const ResultsLayout layout = results_layout(size.width, size.height);
-        const std::vector<DluRect> rects = all_of(layout);
+    for (const bool groups : {false, true}) {
+      for (const Size size : {Size{kResultsMinWidth, results_min_height(groups)},
+                              Size{kResultsDefaultWidth, std::max(kResultsDefaultHeight, results_min_height(groups))},
+                              Size{kResultsMinWidth, 700},
+                              Size{1400, results_min_height(groups)}, Size{1600, 900}}) {
+        const ResultsLayout layout = results_layout(size.width, size.height, groups);
+        const std::vector<DluRect> rects = all_of(layout, groups);
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const DluRect& r = rects[i];
             EXPECT_GT(r.width(), 0) << i;
@@ -51,9 +55,11 @@ TEST(ResultsLayout, controls_stay_apart_and_inside_at_every_size) {
             EXPECT_LE(r.right, size.width) << i;
             EXPECT_LE(r.bottom, size.height) << i;
             for (std::size_t j = i + 1; j < rects.size(); ++j) {
-                EXPECT_FALSE(overlap(r, rects[j])) << i << " and " << j << " at " << size.width << "x" << size.height;
+                EXPECT_FALSE(overlap(r, rects[j])) << i << " and " << j << " at " << size.width << "x" << size.height
+                                                    << (groups ? " with the table" : "");
             }
         }
+      }
     }
 }
 
@@ -177,21 +183,45 @@ TEST(ResultsLayout, growing_the_window_grows_the_list_and_the_plot) {
     EXPECT_EQ(wider.buttons[kResultsButtons - 1].right, kResultsDefaultWidth + 300 - 12);
 }
 
-// Nine buttons of 64 units 6 apart fit one row from 648 units on; narrower, Save picture and
+// Ten buttons of 64 units 6 apart fit one row from 718 units on; narrower, Save picture and
 // Close move below, and the content ends a row higher.
 TEST(ResultsLayout, the_buttons_take_a_second_row_only_where_one_is_too_narrow) {
     struct Case {
         int width;
         int rows;
     };
-    for (const Case c : {Case{kResultsMinWidth, 2}, Case{647, 2}, Case{648, 1}, Case{kResultsDefaultWidth, 1}}) {
+    for (const Case c : {Case{kResultsMinWidth, 2}, Case{717, 2}, Case{718, 1}, Case{kResultsDefaultWidth, 1}}) {
         const ResultsLayout l = results_layout(c.width, 400);
         const int bottom = 400 - 10;
         EXPECT_EQ(l.buttons[kResultsButtons - 1].bottom, bottom) << c.width;
         EXPECT_EQ(l.buttons[0].bottom, bottom - (c.rows - 1) * 24) << c.width;
-        EXPECT_EQ(l.buttons[kResultsLeftButtons - 1].top, l.buttons[0].top) << c.width;
+        EXPECT_EQ(l.buttons[kResultsLeftButtons].bottom, bottom) << c.width;
         EXPECT_EQ(l.statistics.bottom, l.buttons[0].top - 6) << c.width;
     }
+}
+
+// The calibration table takes its room from the list alone, and both keep a few rows at the
+// least size it needs.
+TEST(ResultsLayout, the_calibration_table_sits_between_the_list_and_the_statistics) {
+    for (const auto& [width, height] : {std::pair{kResultsMinWidth, kResultsMinHeightWithGroups},
+                                        std::pair{kResultsDefaultWidth, kResultsMinHeightWithGroups},
+                                        std::pair{1600, 900}}) {
+        const ResultsLayout without = results_layout(width, height);
+        const ResultsLayout with = results_layout(width, height, true);
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        EXPECT_EQ(without.groups.height(), 0);
+        EXPECT_EQ(with.statistics, without.statistics);
+        EXPECT_EQ(with.plot_tabs, without.plot_tabs);
+        EXPECT_EQ(with.list.top, without.list.top);
+        EXPECT_LT(with.list.bottom, with.groups_label.top);
+        EXPECT_LT(with.groups_label.bottom, with.groups.top);
+        EXPECT_EQ(with.groups.bottom, without.list.bottom);
+        EXPECT_EQ(with.groups.width(), with.list.width());
+        EXPECT_GE(with.groups.height(), 40) << "the header and a few rows";
+        EXPECT_GE(with.list.height(), 50);
+    }
+    EXPECT_EQ(all_of(results_layout(kResultsMinWidth, kResultsMinHeight, true), true),
+              all_of(results_layout(kResultsMinWidth, kResultsMinHeightWithGroups, true), true));
 }
 
 TEST(ResultsLayout, below_the_minimum_it_is_laid_out_at_the_minimum) {
