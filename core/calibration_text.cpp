@@ -9,6 +9,7 @@ namespace {
 
 using text_fields::append_csv_field;
 using text_fields::ascii_or_question_mark;
+using text_fields::ascii_text;
 using text_fields::Field;
 using text_fields::integer_field;
 using text_fields::number_field;
@@ -105,10 +106,7 @@ std::optional<std::string> format_calibration_table_csv(const CalibrationGroups&
     try {
         std::wstring wide;
         append_calibration_table(wide, groups, labels, TableForm::csv);
-        std::string csv;
-        csv.reserve(wide.size());
-        for (const wchar_t c : wide) csv.push_back(ascii_or_question_mark(c));
-        return csv;
+        return ascii_text(wide);
     } catch (...) {
         return std::nullopt;
     }

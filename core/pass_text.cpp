@@ -16,6 +16,7 @@ namespace {
 
 using text_fields::append_csv_field;
 using text_fields::ascii_or_question_mark;
+using text_fields::ascii_text;
 using text_fields::direction_field;
 using text_fields::Field;
 using text_fields::integer_field;
@@ -446,10 +447,7 @@ std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t
     try {
         std::wstring wide;
         append_passes_table(wide, passes, reference_dpi, unit, devices, TableKind::csv);
-        std::string csv;
-        csv.reserve(wide.size());
-        for (const wchar_t c : wide) csv.push_back(ascii_or_question_mark(c));
-        return csv;
+        return ascii_text(wide);
     } catch (...) {
         return std::nullopt;
     }

@@ -92,6 +92,15 @@ private:
 // The exported files stay ASCII: a name in another script reads as question marks.
 inline char ascii_or_question_mark(wchar_t c) noexcept { return c < 0x80 ? static_cast<char>(c) : '?'; }
 
+// The text as ASCII bytes, '?' for anything else, as the CSV files are written. Throws
+// std::bad_alloc.
+inline std::string ascii_text(std::wstring_view wide) {
+    std::string out;
+    out.reserve(wide.size());
+    for (const wchar_t c : wide) out.push_back(ascii_or_question_mark(c));
+    return out;
+}
+
 // A CSV field as RFC 4180 wants it: quoted when it holds a comma, a quote or a line break,
 // quotes doubled.
 template <class Char>

@@ -15,31 +15,17 @@ namespace vantrel {
 namespace {
 
 using test::calibration_pass;
+using test::flagged_with;
+using test::set_device;
+using test::grouped_pass;
 using test::text_of;
-
-// A calibration pass of one device at a reference DPI, numbered as the store would.
-Pass pass_of(std::uint32_t number, double dpi, std::uint8_t device, std::int32_t reference_dpi,
-             double direction = 0.0) {
-    Pass p = calibration_pass(dpi, direction);
-    p.number = number;
-    p.devices = std::uint64_t{1} << device;
-    p.reference_dpi = reference_dpi;
-    return p;
-}
-
-Pass flagged_with(Pass p, std::uint8_t flags = kFlagPaused) {
-    p.judgement.judged = true;
-    p.judgement.flags = flags;
-    return p;
-}
 
 // 0 and 2 are two mice of one model; 3 is device 0 again, read back from a file under the name
 // it had then; 4 is input that software sent (no interface name).
 DeviceLabels labels() {
     DeviceLabels l;
-    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface) {
-        l.names[i] = device_label(1, name, L"");
-        for (const wchar_t* c = interface; *c != L'\0'; ++c) l.interfaces[i].text[l.interfaces[i].length++] = *c;
+    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface_name) {
+        set_device(l, i, name, interface_name);
     };
     set(0, L"Wine HID mouse", L"\\\\?\\HID#VID_0001&PID_0001#1");
     set(1, L"Office mouse", L"\\\\?\\HID#VID_0002&PID_0002#1");
@@ -91,8 +77,8 @@ void expect_groups(const std::vector<Pass>& passes, bool include_flagged, const 
 // 1200 DPI with a spread of a third; each group reads its own, against its own reference DPI.
 TEST(CalibrationGroups, two_devices_at_two_reference_dpis_are_four_groups_newest_first) {
     const std::vector<Pass> passes{
-        pass_of(8, 1620, 1, 1600), pass_of(7, 1610, 0, 1600), pass_of(6, 813, 0, 800), pass_of(5, 790, 1, 800),
-        pass_of(4, 1590, 0, 1600), pass_of(3, 809, 0, 800),   pass_of(2, 794, 1, 800), pass_of(1, 1600, 1, 1600),
+        grouped_pass(8, 1620, 1, 1600), grouped_pass(7, 1610, 0, 1600), grouped_pass(6, 813, 0, 800), grouped_pass(5, 790, 1, 800),
+        grouped_pass(4, 1590, 0, 1600), grouped_pass(3, 809, 0, 800),   grouped_pass(2, 794, 1, 800), grouped_pass(1, 1600, 1, 1600),
     };
     expect_groups(passes, false,
                   {
@@ -120,16 +106,16 @@ TEST(CalibrationGroups, a_device_is_its_interface_name_and_repeated_labels_are_n
     };
     const Case cases[] = {
         {"two mice of one model",
-         {pass_of(3, 801, 2, 800), pass_of(2, 799, 0, 800), pass_of(1, 803, 2, 800)},
+         {grouped_pass(3, 801, 2, 800), grouped_pass(2, 799, 0, 800), grouped_pass(1, 803, 2, 800)},
          {{2, 800, {3, 1}, 2, 802, 0.25, L"Wine HID mouse (2)"}, {0, 800, {2}, 1, 799, -0.125, L"Wine HID mouse"}}},
         {"the second mouse alone keeps the plain label",
-         {pass_of(1, 801, 2, 800)},
+         {grouped_pass(1, 801, 2, 800)},
          {{2, 800, {1}, 1, 801, 0.125, L"Wine HID mouse"}}},
         {"one device under two indexes, named by the lower",
-         {pass_of(2, 801, 3, 800), pass_of(1, 803, 0, 800)},
+         {grouped_pass(2, 801, 3, 800), grouped_pass(1, 803, 0, 800)},
          {{0, 800, {2, 1}, 2, 802, 0.25, L"Wine HID mouse"}}},
         {"injected input and a pass that names no device",
-         {pass_of(2, 800, 4, 800), calibration_pass(810)},
+         {grouped_pass(2, 800, 4, 800), calibration_pass(810)},
          {{4, 800, {2}, 1, 800, 0.0, L"Injected input"}, {kNoDevice, 800, {0}, 1, 810, 1.25, L"Unknown device"}}},
     };
     for (const Case& c : cases) {
@@ -141,21 +127,21 @@ TEST(CalibrationGroups, a_device_is_its_interface_name_and_repeated_labels_are_n
 // Flagged passes stay in their group, counted only when asked; passes that say nothing of one
 // mouse's DPI join no group, asked or not.
 TEST(CalibrationGroups, flagged_passes_count_when_asked_and_the_others_never_join) {
-    Pass nudge = pass_of(7, 38, 0, 800);
+    Pass nudge = grouped_pass(7, 38, 0, 800);
     nudge.report_count = kMinRateReports - 1;
-    Pass back = pass_of(6, 800, 0, 800);
+    Pass back = grouped_pass(6, 800, 0, 800);
     back.total_x = back.total_y = back.length = 0.0;
-    Pass mixed = pass_of(5, 700, 0, 800);
+    Pass mixed = grouped_pass(5, 700, 0, 800);
     mixed.devices = 0b11;
-    Pass measured = pass_of(4, 900, 0, 800);
+    Pass measured = grouped_pass(4, 900, 0, 800);
     measured.mode = MeasureMode::measurement;
     const std::vector<Pass> passes{nudge,
                                    back,
                                    mixed,
                                    measured,
-                                   flagged_with(pass_of(3, 1700, 1, 1600)),
-                                   flagged_with(pass_of(2, 1500, 1, 1600), kFlagSpike),
-                                   pass_of(1, 810, 0, 800)};
+                                   flagged_with(grouped_pass(3, 1700, 1, 1600)),
+                                   flagged_with(grouped_pass(2, 1500, 1, 1600), kFlagSpike),
+                                   grouped_pass(1, 810, 0, 800)};
     struct Case {
         bool include_flagged;
         std::vector<ExpectedGroup> groups;
@@ -179,7 +165,7 @@ TEST(CalibrationGroups, flagged_passes_count_when_asked_and_the_others_never_joi
 
 // A group of one pass has a mean and a deviation but no spread or interval.
 TEST(CalibrationGroups, a_group_of_one_pass_has_no_spread) {
-    const std::vector<Pass> passes{pass_of(1, 1612, 0, 1600, 90)};
+    const std::vector<Pass> passes{grouped_pass(1, 1612, 0, 1600, 90)};
     const auto groups = std::make_unique<CalibrationGroups>();
     groups->build(passes, labels(), 800, false);
     ASSERT_EQ(groups->size(), 1u);
@@ -196,8 +182,8 @@ TEST(CalibrationGroups, a_group_of_one_pass_has_no_spread) {
 // One group found without the table: the chosen one while it has passes, else the newest; at a
 // reference DPI, the newest there and how many devices have a group there.
 TEST(CalibrationGroups, the_shown_group_and_the_groups_at_a_reference_dpi) {
-    const std::vector<Pass> passes{pass_of(4, 1620, 1, 1600), pass_of(3, 813, 2, 800), pass_of(2, 809, 0, 800),
-                                   pass_of(1, 811, 2, 800)};
+    const std::vector<Pass> passes{grouped_pass(4, 1620, 1, 1600), grouped_pass(3, 813, 2, 800), grouped_pass(2, 809, 0, 800),
+                                   grouped_pass(1, 811, 2, 800)};
     const auto key_of = [](const std::optional<CalibrationGroup>& g) {
         return g ? std::optional<CalibrationGroupKey>(g->key) : std::nullopt;
     };

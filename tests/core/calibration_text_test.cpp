@@ -15,30 +15,17 @@ namespace vantrel {
 namespace {
 
 using test::calibration_pass;
+using test::flagged_with;
+using test::set_device;
+using test::grouped_pass;
 using test::text_of;
-
-Pass pass_of(std::uint32_t number, double dpi, std::uint8_t device, std::int32_t reference_dpi,
-             double direction = 0.0) {
-    Pass p = calibration_pass(dpi, direction);
-    p.number = number;
-    p.devices = std::uint64_t{1} << device;
-    p.reference_dpi = reference_dpi;
-    return p;
-}
-
-Pass flagged_with(Pass p) {
-    p.judgement.judged = true;
-    p.judgement.flags = kFlagPaused;
-    return p;
-}
 
 // Two mice of one model (0 and 2), one of another (1) whose name needs quoting in a CSV and has
 // a letter outside ASCII.
 DeviceLabels labels() {
     DeviceLabels l;
-    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface) {
-        l.names[i] = device_label(1, name, L"");
-        for (const wchar_t* c = interface; *c != L'\0'; ++c) l.interfaces[i].text[l.interfaces[i].length++] = *c;
+    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface_name) {
+        set_device(l, i, name, interface_name);
     };
     set(0, L"Wine HID mouse", L"a");
     set(1, L"Souris, \u00E9dition \"Pro\"", L"b");
@@ -56,9 +43,9 @@ std::unique_ptr<CalibrationGroups> groups_of(const std::vector<Pass>& passes, bo
 // brand at 800 (one pass), the first mouse at 800 (two passes, one a diagonal).
 std::vector<Pass> table_passes() {
     return {
-        pass_of(8, 1593.62, 2, 1600), pass_of(7, 1598.62, 2, 1600),   flagged_with(pass_of(6, 1700, 2, 1600)),
-        pass_of(5, 803, 1, 800),      pass_of(4, 1598.62, 2, 1600),   pass_of(3, 1603.62, 2, 1600, 90),
-        pass_of(2, 808.4, 0, 800, 45), pass_of(1, 812.4, 0, 800),
+        grouped_pass(8, 1593.62, 2, 1600), grouped_pass(7, 1598.62, 2, 1600),   flagged_with(grouped_pass(6, 1700, 2, 1600)),
+        grouped_pass(5, 803, 1, 800),      grouped_pass(4, 1598.62, 2, 1600),   grouped_pass(3, 1603.62, 2, 1600, 90),
+        grouped_pass(2, 808.4, 0, 800, 45), grouped_pass(1, 812.4, 0, 800),
     };
 }
 
@@ -123,7 +110,7 @@ TEST(CalibrationText, the_table_as_csv_quotes_stays_ascii_and_leaves_the_mark_to
 // reference DPI whatever is chosen now; Copy gives those statistics, then the table.
 TEST(CalibrationText, statistics_and_copy_speak_of_one_group_then_the_table) {
     std::vector<Pass> passes = table_passes();
-    Pass nudge = pass_of(9, 40, 0, 800);
+    Pass nudge = grouped_pass(9, 40, 0, 800);
     nudge.report_count = kMinRateReports - 1;
     passes.insert(passes.begin(), nudge);
     EXPECT_EQ(text_of(format_statistics_text(passes, 400, OutputUnit::cm, false, labels())),
@@ -168,9 +155,9 @@ TEST(CalibrationText, statistics_and_copy_speak_of_one_group_then_the_table) {
 
 // A group with nothing counted says so; passes in no group are told apart from flagged ones.
 TEST(CalibrationText, statistics_of_a_group_with_nothing_counted_and_of_passes_in_no_group) {
-    Pass nudge = pass_of(3, 40, 0, 800);
+    Pass nudge = grouped_pass(3, 40, 0, 800);
     nudge.report_count = kMinRateReports - 1;
-    Pass mixed = pass_of(2, 700, 0, 800);
+    Pass mixed = grouped_pass(2, 700, 0, 800);
     mixed.devices = 0b101;
     struct Case {
         const char* name;
@@ -179,10 +166,10 @@ TEST(CalibrationText, statistics_of_a_group_with_nothing_counted_and_of_passes_i
         const wchar_t* text;
     };
     const Case cases[] = {
-        {"every pass flagged", {flagged_with(pass_of(2, 900, 0, 800)), flagged_with(pass_of(1, 810, 0, 800))}, false,
+        {"every pass flagged", {flagged_with(grouped_pass(2, 900, 0, 800)), flagged_with(grouped_pass(1, 810, 0, 800))}, false,
          L"Calibration, Wine HID mouse at 800 DPI: no pass counted\r\nLeft out: 2 flagged calibration passes"},
         {"every pass flagged, counted when asked",
-         {flagged_with(pass_of(2, 900, 0, 800)), flagged_with(pass_of(1, 810, 0, 800))}, true,
+         {flagged_with(grouped_pass(2, 900, 0, 800)), flagged_with(grouped_pass(1, 810, 0, 800))}, true,
          L"Calibration, Wine HID mouse at 800 DPI: 2 passes, mean 855.00 DPI, SD 63.64 DPI, spread 7.4 %\r\n"
          L"95 % interval of the mean: 855.00 \u00B1 571.77 DPI\r\n"
          L"Deviation of the mean: 6.9 % (reference DPI 800)\r\n"
@@ -202,7 +189,7 @@ TEST(CalibrationText, statistics_of_a_group_with_nothing_counted_and_of_passes_i
 // device when more than one has a group there.
 TEST(CalibrationText, summary_line_in_each_form) {
     const auto at = [](std::vector<Pass> passes) { return passes; };
-    Pass nudge = pass_of(1, 40, 0, 800);
+    Pass nudge = grouped_pass(1, 40, 0, 800);
     nudge.report_count = kMinRateReports - 1;
     struct Case {
         const char* name;
@@ -213,28 +200,28 @@ TEST(CalibrationText, summary_line_in_each_form) {
     };
     const Case cases[] = {
         {"the newest pass's group",
-         at({pass_of(4, 811, 0, 800), pass_of(3, 813, 0, 800), pass_of(2, 809, 0, 800), pass_of(1, 811, 0, 800)}), 800,
+         at({grouped_pass(4, 811, 0, 800), grouped_pass(3, 813, 0, 800), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}), 800,
          false, L"800 DPI \u00B7 4 passes \u00B7 811.00 \u00B1 2.60 DPI (95 %)"},
         {"some left out",
-         at({flagged_with(pass_of(3, 900, 0, 800)), pass_of(2, 809, 0, 800), pass_of(1, 811, 0, 800)}), 800, false,
+         at({flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}), 800, false,
          L"800 DPI \u00B7 2 of 3 passes \u00B7 810.00 \u00B1 12.71 DPI (95 %)"},
         {"left out no more when asked",
-         at({flagged_with(pass_of(3, 900, 0, 800)), pass_of(2, 810, 0, 800), pass_of(1, 810, 0, 800)}), 800, true,
+         at({flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 810, 0, 800), grouped_pass(1, 810, 0, 800)}), 800, true,
          L"800 DPI \u00B7 3 passes \u00B7 840.00 \u00B1 129.09 DPI (95 %)"},
-        {"one pass", at({pass_of(1, 812.4, 0, 800)}), 800, false, L"800 DPI \u00B7 1 pass \u00B7 812.40 DPI"},
-        {"every pass flagged", at({flagged_with(pass_of(2, 900, 0, 800)), flagged_with(pass_of(1, 800, 0, 800))}), 800, false,
+        {"one pass", at({grouped_pass(1, 812.4, 0, 800)}), 800, false, L"800 DPI \u00B7 1 pass \u00B7 812.40 DPI"},
+        {"every pass flagged", at({flagged_with(grouped_pass(2, 900, 0, 800)), flagged_with(grouped_pass(1, 800, 0, 800))}), 800, false,
          L"800 DPI \u00B7 2 passes, all flagged"},
-        {"the only pass flagged", at({flagged_with(pass_of(1, 900, 0, 800))}), 800, false,
+        {"the only pass flagged", at({flagged_with(grouped_pass(1, 900, 0, 800))}), 800, false,
          L"800 DPI \u00B7 1 pass, flagged"},
         {"the newest pass at another reference DPI: the newest group at this one",
-         at({pass_of(3, 1600, 0, 1600), pass_of(2, 805, 0, 800), pass_of(1, 2400, 0, 2400)}), 800, false,
+         at({grouped_pass(3, 1600, 0, 1600), grouped_pass(2, 805, 0, 800), grouped_pass(1, 2400, 0, 2400)}), 800, false,
          L"800 DPI \u00B7 1 pass \u00B7 805.00 DPI"},
         {"two devices at this reference DPI: the newest one's named",
-         at({pass_of(3, 805, 2, 800), pass_of(2, 810, 0, 800), pass_of(1, 1600, 1, 1600)}), 800, false,
+         at({grouped_pass(3, 805, 2, 800), grouped_pass(2, 810, 0, 800), grouped_pass(1, 1600, 1, 1600)}), 800, false,
          L"800 DPI \u00B7 Wine HID mouse (2) \u00B7 1 pass \u00B7 805.00 DPI"},
-        {"a second device at another reference DPI only", at({pass_of(2, 805, 0, 800), pass_of(1, 1600, 1, 1600)}),
+        {"a second device at another reference DPI only", at({grouped_pass(2, 805, 0, 800), grouped_pass(1, 1600, 1, 1600)}),
          800, false, L"800 DPI \u00B7 1 pass \u00B7 805.00 DPI"},
-        {"no group at this reference DPI", at({pass_of(1, 1600, 0, 1600)}), 400, false,
+        {"no group at this reference DPI", at({grouped_pass(1, 1600, 0, 1600)}), 400, false,
          L"No calibration pass at 400 DPI yet"},
         {"only a pass that joins no group", at({nudge}), 800, false, L"No calibration pass at 800 DPI yet"},
         {"no calibration pass at all", {}, 800, false, L""},
@@ -254,7 +241,7 @@ TEST(CalibrationText, a_long_label_is_cut_to_keep_the_summary_within_its_line) {
     DeviceLabels long_names = labels();
     long_names.names[0] = DeviceText{};
     for (int i = 0; i < 127; ++i) long_names.names[0].text[long_names.names[0].length++] = i % 10 == 9 ? L' ' : L'm';
-    const std::vector<Pass> passes{pass_of(3, 811, 0, 800), pass_of(2, 809, 0, 800), pass_of(1, 810, 1, 800)};
+    const std::vector<Pass> passes{grouped_pass(3, 811, 0, 800), grouped_pass(2, 809, 0, 800), grouped_pass(1, 810, 1, 800)};
     const std::wstring summary = text_of(format_calibration_summary(passes, long_names, 800));
     const std::wstring tail = L"\u2026 \u00B7 2 passes \u00B7 810.00 \u00B1 12.71 DPI (95 %)";
     EXPECT_EQ(summary.size(), SummaryText::kCapacity - 1);

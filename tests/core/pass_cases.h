@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
+#include "core/device_names.h"
 #include "core/fixed_text.h"
 #include "core/passes.h"
 
@@ -26,6 +28,31 @@ inline Pass calibration_pass(double dpi, double direction = 0.0) {
     p.direction_degrees = direction;
     p.report_count = 500;  // enough to be judged
     return p;
+}
+
+// A calibration pass of one device at a reference DPI, numbered as the store would.
+inline Pass grouped_pass(std::uint32_t number, double dpi, std::uint8_t device, std::int32_t reference_dpi,
+                         double direction = 0.0) {
+    Pass p = calibration_pass(dpi, direction);
+    p.number = number;
+    p.devices = std::uint64_t{1} << device;
+    p.reference_dpi = reference_dpi;
+    return p;
+}
+
+// The pass as its trace judged it, with these findings.
+inline Pass flagged_with(Pass p, std::uint8_t flags = kFlagPaused) {
+    p.judgement.judged = true;
+    p.judgement.flags = flags;
+    return p;
+}
+
+// Names device i and gives it an interface name (empty: none, as injected input has).
+inline void set_device(DeviceLabels& labels, std::size_t i, const wchar_t* name, const wchar_t* interface_name) {
+    labels.names[i] = device_label(1, name, L"");
+    for (const wchar_t* c = interface_name; *c != L'\0'; ++c) {
+        labels.interfaces[i].text[labels.interfaces[i].length++] = *c;
+    }
 }
 
 // The text, once it is checked to end within its capacity.
