@@ -145,6 +145,21 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
                     heard->median_ms, heard->p99_ms, heard->within_25_percent,
                     static_cast<unsigned long long>(heard->reports), r.heard.reads.size(),
                     generator_value(r.generator_report, "late_max_ms").c_str());
+        // Reports that reached the listener soon after the one before: a read of the program's
+        // made that late after its wake takes both, so this share bounds what it can time singly.
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        for (const double within_ms : {0.5, 1.0, 2.0}) {
+            std::size_t close = 0;
+            for (std::size_t k = 1; k < r.heard.records.size(); ++k) {
+                const double gap_ms = static_cast<double>(r.heard.records[k].ticks - r.heard.records[k - 1].ticks) *
+                                      1000.0 / static_cast<double>(frequency.QuadPart);
+                if (gap_ms < within_ms) ++close;
+            }
+            std::printf("      listener: %.1f %% of reports within %.1f ms of the one before\n",
+                        r.heard.records.empty() ? 0.0 : 100.0 * static_cast<double>(close) / r.heard.records.size(),
+                        within_ms);
+        }
         std::fflush(stdout);
 
         const double bound = std::max(0.05, 2.0 * rate->uncertainty_percent / 100.0);
