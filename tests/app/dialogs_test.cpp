@@ -865,6 +865,12 @@ TEST_F(Dialogs, results_calibration_tab_draws_the_groups_of_two_devices) {
         press(results, IDC_RESULTS_INCLUDE_FLAGGED);
         EXPECT_EQ(window_text(pane), choice.name);
     }
+
+    // Names come without a revision: a device named anew shows the next time the pane is asked.
+    labels.names[0] = device_label(1, L"Desk mouse", L"");
+    ++state_.session.devices().named;
+    SendMessageW(GetDlgItem(results, IDC_RESULTS_LIST), LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(window_text(pane), L"Calibration: 2 mice, 4 groups; largest deviation +1.0 % (Desk mouse at 800 DPI)");
 }
 
 // With no calibration group to draw, the tab says so above an empty plot, also with no pass
