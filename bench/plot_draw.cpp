@@ -1,6 +1,6 @@
 // What a plot of a 10,000-sample pass costs to draw, against one Direct2D path geometry of the
 // same 10,000 points drawn on the same target in the same run: a software renderer under Wine
-// makes absolute times meaningless, the ratio is what carries over. For each view: the time to
+// makes absolute times meaningless, the ratio is what carries over. For each view of a pass: the time to
 // lay it out (decimation included) and draw it, as a ratio to the baseline, and the points left
 // to draw. Draws into a WIC bitmap the size of the plot pane at the window's default size.
 // Usage: plot_draw.exe [rounds] (default 40).
@@ -139,12 +139,12 @@ int wmain(int argc, wchar_t** argv) {
         return target->EndDraw();
     };
 
-    static constexpr const char* kNames[kPlotViews] = {"Counts over time", "Path", "Intervals"};
-    std::vector<double> ratios[kPlotViews];
+    static constexpr const char* kNames[kPassPlotViews] = {"Counts over time", "Path", "Intervals"};
+    std::vector<double> ratios[kPassPlotViews];
     std::vector<double> baselines;
-    std::size_t points[kPlotViews] = {};
+    std::size_t points[kPassPlotViews] = {};
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t v = 0; v < kPlotViews; ++v) {
+        for (std::size_t v = 0; v < kPassPlotViews; ++v) {
             // Baseline and view one after the other, so a slow moment of the machine hits both.
             double start = now_ms();
             if (FAILED(baseline())) return 1;
@@ -157,7 +157,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::printf("baseline: one path geometry of %zu points, median %.2f ms (this renderer; for scale only)\n",
                 kSamples, median(baselines));
-    for (std::size_t v = 0; v < kPlotViews; ++v) {
+    for (std::size_t v = 0; v < kPassPlotViews; ++v) {
         std::printf("%-17s median ratio %.2f, points drawn %zu of %zu samples\n", kNames[v], median(ratios[v]),
                     points[v], kSamples);
     }

@@ -51,6 +51,7 @@ public:
     std::size_t add_read(const SessionContents& contents, Numbers numbers) noexcept;
 
     KnownDevices& devices() noexcept { return devices_; }
+    const KnownDevices& devices() const noexcept { return devices_; }
     const DeviceLabels& device_labels() const noexcept { return devices_.labels; }
 
     // The summary line of the settings' mode (in calibration mode of one group, see

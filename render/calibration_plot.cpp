@@ -156,6 +156,67 @@ std::optional<CalibrationPlot> calibration_plot(const CalibrationGroups& groups,
     }
 }
 
+CalibrationChart calibration_chart(const CalibrationGroups& groups, const DeviceLabels& labels,
+                                   const LayoutRect& area) noexcept {
+    CalibrationChart chart;
+    for (const CalibrationGroup& group : groups.groups()) {
+        if (drawn(group)) {
+            chart.plot = calibration_plot(groups, labels, area);
+            return chart;
+        }
+    }
+    // Where the data would go under one legend row, so the frame does not jump when the first group comes.
+    const LayoutRect empty{area.left + kPlotLabelWidth, area.top + kPlotPadding + kLegendRowHeight,
+                           area.right - kPlotPadding, area.bottom - kPlotLabelHeight};
+    if (empty.width() >= kMinDataWidth && empty.height() >= kMinDataHeight) chart.empty = empty;
+    return chart;
+}
+
+CalibrationMarker calibration_marker(std::uint8_t marker, LayoutPoint centre) noexcept {
+    // Sized to look about as large as the circle, so no device's marker stands out.
+    constexpr float r = kCalibrationMarkerRadius;
+    constexpr float half_square = 0.89f * r;
+    constexpr float diamond = 1.25f * r;
+    constexpr float triangle_up = 1.3f * r, triangle_down = 0.75f * r, triangle_half = 1.15f * r;
+    constexpr float arm = 0.9f * r;
+    const float x = centre.x, y = centre.y;
+    CalibrationMarker m;
+    m.centre = centre;
+    switch (static_cast<CalibrationMarkerShape>(marker % kCalibrationMarkers)) {
+    case CalibrationMarkerShape::circle: break;
+    case CalibrationMarkerShape::square:
+        m.shape = CalibrationMarkerShape::square;
+        m.points = {LayoutPoint{x - half_square, y - half_square}, LayoutPoint{x + half_square, y - half_square},
+                    LayoutPoint{x + half_square, y + half_square}, LayoutPoint{x - half_square, y + half_square}};
+        m.count = 4;
+        break;
+    case CalibrationMarkerShape::triangle:
+        m.shape = CalibrationMarkerShape::triangle;
+        m.points = {LayoutPoint{x, y - triangle_up}, LayoutPoint{x + triangle_half, y + triangle_down},
+                    LayoutPoint{x - triangle_half, y + triangle_down}, LayoutPoint{}};
+        m.count = 3;
+        break;
+    case CalibrationMarkerShape::diamond:
+        m.shape = CalibrationMarkerShape::diamond;
+        m.points = {LayoutPoint{x, y - diamond}, LayoutPoint{x + diamond, y}, LayoutPoint{x, y + diamond},
+                    LayoutPoint{x - diamond, y}};
+        m.count = 4;
+        break;
+    case CalibrationMarkerShape::cross:
+        m.shape = CalibrationMarkerShape::cross;
+        m.points = {LayoutPoint{x - arm, y - arm}, LayoutPoint{x + arm, y + arm}, LayoutPoint{x - arm, y + arm},
+                    LayoutPoint{x + arm, y - arm}};
+        m.count = 4;
+        break;
+    }
+    return m;
+}
+
+LayoutRect calibration_error_bar(const CalibrationPoint& point) noexcept {
+    return LayoutRect{point.at.x - kCalibrationCapHalfWidth, point.bar_top, point.at.x + kCalibrationCapHalfWidth,
+                      point.bar_bottom};
+}
+
 PlotText calibration_plot_name(const CalibrationGroups& groups, const DeviceLabels& labels) noexcept {
     using Builder = WideBuilder<PlotText::kCapacity>;
     std::array<bool, kNoDevice + 1> has{};

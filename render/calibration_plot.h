@@ -2,6 +2,7 @@
 // legend go, and its words (tab title, caption and accessible name, picture name). Pure; UI thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,33 @@ struct CalibrationPlot {
 // two counted passes, the data area would be under 40 x 30 DIPs, or there is no memory.
 std::optional<CalibrationPlot> calibration_plot(const CalibrationGroups& groups, const DeviceLabels& labels,
                                                 const LayoutRect& area) noexcept;
+
+// What the tab draws below its caption in `area`: the plot; else, when no group can be drawn yet,
+// the empty frame of one (the caption says why); neither when there is no room (or memory).
+struct CalibrationChart {
+    std::optional<CalibrationPlot> plot;
+    std::optional<LayoutRect> empty;
+};
+CalibrationChart calibration_chart(const CalibrationGroups& groups, const DeviceLabels& labels,
+                                   const LayoutRect& area) noexcept;
+
+// A marker's outline about its centre, the same size in the plot and its legend. Circle: the
+// centre and radius. Square, diamond: four corners; triangle: the first three; all closed.
+// Cross: two strokes, points 0-1 and 2-3.
+enum class CalibrationMarkerShape : std::uint8_t { circle, square, triangle, diamond, cross };
+inline constexpr float kCalibrationMarkerRadius = 4.5f;
+struct CalibrationMarker {
+    CalibrationMarkerShape shape = CalibrationMarkerShape::circle;
+    LayoutPoint centre;
+    float radius = kCalibrationMarkerRadius;
+    std::array<LayoutPoint, 4> points{};
+    std::size_t count = 0;
+};
+CalibrationMarker calibration_marker(std::uint8_t marker, LayoutPoint centre) noexcept;
+
+// A point's error bar: upright at its x from top to bottom, capped across from left to right.
+inline constexpr float kCalibrationCapHalfWidth = 4.0f;
+LayoutRect calibration_error_bar(const CalibrationPoint& point) noexcept;
 
 // The tab's text.
 inline constexpr std::wstring_view kCalibrationPlotTitle = L"Calibration";

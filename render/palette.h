@@ -1,6 +1,7 @@
 // Colours of the window as sRGB bytes, and their conversion to float channels. Pure; any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vantrel {
@@ -50,5 +51,18 @@ inline constexpr Srgb kPlotBar{0x25, 0x63, 0xEB, 0.55f};
 inline constexpr Srgb kPlotStart{0x16, 0x8A, 0x55, 1.0f};
 inline constexpr Srgb kPlotMarkFill{0xDC, 0x26, 0x26, 0.16f};
 inline constexpr Srgb kPlotMarkLine{0xDC, 0x26, 0x26, 1.0f};
+
+// The devices of the Calibration plot, in series order; the verdict's red left out, so no device
+// reads as a fault.
+inline constexpr std::array<Srgb, 8> kCalibrationSeries{{
+    {0x25, 0x63, 0xEB, 1.0f},
+    {0xE0, 0x7A, 0x1F, 1.0f},
+    {0x16, 0x8A, 0x55, 1.0f},
+    {0x7C, 0x3A, 0xED, 1.0f},
+    {0xBE, 0x18, 0x5D, 1.0f},
+    {0x0E, 0x74, 0x90, 1.0f},
+    {0xA1, 0x62, 0x07, 1.0f},
+    {0x47, 0x55, 0x69, 1.0f},
+}};
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 
 #include "core/pass_text.h"
 #include "core/text_fields.h"
+#include "render/calibration_plot.h"
 
 namespace vantrel {
 
@@ -91,11 +92,13 @@ std::wstring_view plot_view_title(PlotView view) noexcept {
     case PlotView::counts_over_time: return L"Counts over time";
     case PlotView::path: return L"Path";
     case PlotView::intervals: return L"Intervals";
+    case PlotView::calibration: return kCalibrationPlotTitle;
     }
     return {};
 }
 
 PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept {
+    if (!is_pass_view(view)) return {};
     PlotBuilder out;
     switch (pass.trace) {
     case TraceKeep::dropped:
@@ -111,6 +114,7 @@ PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, 
     case PlotView::counts_over_time: add_counts_over_time(out, pass, reference_dpi, unit); break;
     case PlotView::path: add_path(out, pass, reference_dpi, unit); break;
     case PlotView::intervals: add_intervals(out, pass); break;
+    case PlotView::calibration: return {};
     }
     if (pass.trace == TraceKeep::cut) out.add(", trace cut");
     if (const VerdictText verdict = format_verdict(pass); verdict.has_value()) out.add(", ").add(verdict);
@@ -125,6 +129,17 @@ void keep_numbers_with_units(std::wstring& caption) noexcept {
             caption[i] = L'\u00A0';
         }
     }
+}
+
+PictureName plot_picture_name(PlotView view, std::uint32_t number) noexcept {
+    WideBuilder<PictureName::kCapacity> out;
+    switch (view) {
+    case PlotView::counts_over_time: out.add("vantrel-pass-").add(integer_field(number)).add("-counts-over-time.png"); break;
+    case PlotView::path: out.add("vantrel-pass-").add(integer_field(number)).add("-path.png"); break;
+    case PlotView::intervals: out.add("vantrel-pass-").add(integer_field(number)).add("-intervals.png"); break;
+    case PlotView::calibration: out.add(kCalibrationPictureName); break;
+    }
+    return out.result();
 }
 
 PlotText no_pass_text() noexcept { return PlotBuilder{}.add("No passes.").result(); }

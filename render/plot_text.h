@@ -16,7 +16,7 @@ namespace vantrel {
 
 using PlotText = FixedText<192>;
 
-// "Counts over time", "Path" or "Intervals": the tab texts. Static, zero-terminated.
+// "Counts over time", "Path", "Intervals" or "Calibration": the tab texts. Static, zero-terminated.
 std::wstring_view plot_view_title(PlotView view) noexcept;
 
 // What the plot of a pass shows, also the words drawn in place of a plot that cannot be drawn:
@@ -39,13 +39,20 @@ std::wstring_view plot_view_title(PlotView view) noexcept;
 // empty. A cut trace adds ", trace cut" before the verdict. Whatever the view:
 //   Pass 4: its trace was dropped to make room for newer passes.
 //   Pass 4: no trace was kept.
-// No value when a number cannot be written or the text would not fit.
+// No value when a number cannot be written or the text would not fit, and for the calibration
+// view, which shows no one pass (calibration_plot_name names it).
 PlotText plot_name(PlotView view, const Pass& pass, std::int32_t reference_dpi, OutputUnit unit) noexcept;
 
 // The caption as drawn: each space between a number and the unit or word after it ("2.612 s",
 // "99 %", "12 counts") becomes a no-break space, so a wrapped caption never leaves a unit alone at
 // the start of a line. The pane's name keeps plain spaces.
 void keep_numbers_with_units(std::wstring& caption) noexcept;
+
+using PictureName = FixedText<64>;
+
+// What Save picture names the file: "vantrel-pass-4-path.png" for a view of pass 4,
+// "vantrel-calibration.png" for the calibration view, whatever the pass.
+PictureName plot_picture_name(PlotView view, std::uint32_t number) noexcept;
 
 // "No passes.": the pane's name and words while the list is empty.
 PlotText no_pass_text() noexcept;

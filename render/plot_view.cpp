@@ -222,6 +222,86 @@ void draw_intervals(ID2D1RenderTarget& target, const PlotBrushes& brushes, const
     }
 }
 
+// Filled, so a marker reads by its shape and colour even over an error bar.
+void calibration_marker_at(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush,
+                           const CalibrationMarker& marker) noexcept {
+    if (brush == nullptr) return;
+    switch (marker.shape) {
+    case CalibrationMarkerShape::circle:
+        target.FillEllipse(D2D1::Ellipse(point(marker.centre), marker.radius, marker.radius), brush);
+        return;
+    case CalibrationMarkerShape::cross:
+        target.DrawLine(point(marker.points[0]), point(marker.points[1]), brush, 2.0f);
+        target.DrawLine(point(marker.points[2]), point(marker.points[3]), brush, 2.0f);
+        return;
+    case CalibrationMarkerShape::square:
+    case CalibrationMarkerShape::triangle:
+    case CalibrationMarkerShape::diamond: break;
+    }
+    ComPtr<ID2D1PathGeometry> geometry;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (marker.count < 3 || FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
+    sink->BeginFigure(point(marker.points[0]), D2D1_FIGURE_BEGIN_FILLED);
+    for (std::size_t i = 1; i < marker.count; ++i) sink->AddLine(point(marker.points[i]));
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    if (SUCCEEDED(sink->Close())) target.FillGeometry(geometry.Get(), brush);
+}
+
+// A series's error bars as one geometry: each bar and its two caps.
+void error_bars(ID2D1RenderTarget& target, ID2D1Factory& factory, ID2D1Brush* brush,
+                const CalibrationSeries& series) noexcept {
+    if (brush == nullptr || series.points.empty()) return;
+    ComPtr<ID2D1PathGeometry> geometry;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(factory.CreatePathGeometry(&geometry)) || FAILED(geometry->Open(&sink))) return;
+    for (const CalibrationPoint& p : series.points) {
+        const LayoutRect bar = calibration_error_bar(p);
+        const LayoutPoint strokes[][2] = {{{p.at.x, bar.top}, {p.at.x, bar.bottom}},
+                                          {{bar.left, bar.top}, {bar.right, bar.top}},
+                                          {{bar.left, bar.bottom}, {bar.right, bar.bottom}}};
+        for (const auto& stroke : strokes) {
+            sink->BeginFigure(point(stroke[0]), D2D1_FIGURE_BEGIN_HOLLOW);
+            sink->AddLine(point(stroke[1]));
+            sink->EndFigure(D2D1_FIGURE_END_OPEN);
+        }
+    }
+    if (SUCCEEDED(sink->Close())) target.DrawGeometry(geometry.Get(), brush, kLineWidth);
+}
+
+void draw_calibration(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,
+                      const PlotFormats& formats, const CalibrationPlot& plot) noexcept {
+    frame(target, brushes, plot.area);
+    // Reference DPIs are whole numbers, and their ticks no steps of one size.
+    for (const TickMark& tick : plot.dpi_axis.ticks) {
+        target.DrawLine(D2D1::Point2F(tick.at, plot.area.top), D2D1::Point2F(tick.at, plot.area.bottom),
+                        brushes.grid.Get(), 1.0f);
+        target.DrawLine(D2D1::Point2F(tick.at, plot.area.bottom),
+                        D2D1::Point2F(tick.at, plot.area.bottom + kTickLength), brushes.axis.Get(), 1.0f);
+        const auto label = format_tick(tick.value, 1.0);
+        text(target, label.view(), formats.tick.Get(), brushes.quiet_text.Get(),
+             LayoutRect{tick.at - kCalibrationTickGap / 2, plot.area.bottom + kTickLength,
+                        tick.at + kCalibrationTickGap / 2, plot.area.bottom + kPlotLabelHeight});
+    }
+    unit_below(target, brushes, formats, plot.area, L"DPI");
+    y_axis(target, brushes, formats, plot.area, plot.deviation_axis, L"%");
+    target.DrawLine(D2D1::Point2F(plot.area.left, plot.zero_at), D2D1::Point2F(plot.area.right, plot.zero_at),
+                    brushes.quiet_text.Get(), 1.0f);
+    for (const CalibrationSeries& series : plot.series) {
+        ID2D1SolidColorBrush* brush = brushes.series[series.colour % kCalibrationColours].Get();
+        error_bars(target, factory, brush, series);
+        for (const CalibrationPoint& p : series.points) {
+            calibration_marker_at(target, factory, brush, calibration_marker(series.marker, p.at));
+        }
+    }
+    for (const CalibrationLegendEntry& entry : plot.legend) {
+        if (entry.series >= plot.series.size()) continue;
+        const CalibrationSeries& series = plot.series[entry.series];
+        calibration_marker_at(target, factory, brushes.series[series.colour % kCalibrationColours].Get(),
+                              calibration_marker(series.marker, entry.marker));
+        text(target, series.label.view(), formats.label.Get(), brushes.text.Get(), entry.text);
+    }
+}
+
 struct BrushSpec {
     ComPtr<ID2D1SolidColorBrush> PlotBrushes::*member;
     Srgb colour;
@@ -262,6 +342,12 @@ HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noe
             target.CreateSolidColorBrush(to_colour(spec.colour), (brushes.*spec.member).ReleaseAndGetAddressOf());
         if (FAILED(hr)) return hr;
     }
+    static_assert(kCalibrationSeries.size() == kCalibrationColours);
+    for (std::size_t i = 0; i < kCalibrationColours; ++i) {
+        const HRESULT hr =
+            target.CreateSolidColorBrush(to_colour(kCalibrationSeries[i]), brushes.series[i].ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+    }
     return S_OK;
 }
 
@@ -282,6 +368,9 @@ std::size_t PlotScene::points_drawn() const noexcept {
     if (intervals) {
         for (const LayoutRect& bar : intervals->bars) points += bar.bottom > bar.top ? 4 : 0;
     }
+    if (calibration) {
+        for (const CalibrationSeries& series : calibration->series) points += series.points.size();
+    }
     return points;
 }
 
@@ -299,8 +388,28 @@ PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note
     case PlotView::counts_over_time: scene.time = time_plot(*inputs, area, pixels_per_dip); break;
     case PlotView::path: scene.path = path_plot(*inputs, area, pixels_per_dip); break;
     case PlotView::intervals: scene.intervals = interval_plot(*inputs, area, pixels_per_dip); break;
+    case PlotView::calibration: return scene;
     }
     if (!scene.time && !scene.path && !scene.intervals && scene.note.empty()) {
+        try {
+            scene.note = L"Make the window larger to see the plot.";
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return scene;
+}
+
+PlotScene make_calibration_scene(std::wstring caption, const CalibrationGroups& groups, const DeviceLabels& labels,
+                                 float width, float height, float caption_height) noexcept {
+    PlotScene scene;
+    scene.caption_height = std::max(caption_height, kPlotCaptionHeight);
+    scene.caption = std::move(caption);
+    scene.width = width;
+    scene.height = height;
+    CalibrationChart chart = calibration_chart(groups, labels, LayoutRect{0.0f, scene.caption_height, width, height});
+    scene.calibration = std::move(chart.plot);
+    scene.empty_frame = chart.empty;
+    if (!scene.calibration && !scene.empty_frame) {
         try {
             scene.note = L"Make the window larger to see the plot.";
         } catch (const std::bad_alloc&) {
@@ -320,7 +429,10 @@ void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrush
         draw_path(target, factory, brushes, formats, *scene.path);
     } else if (scene.intervals) {
         draw_intervals(target, brushes, formats, *scene.intervals);
+    } else if (scene.calibration) {
+        draw_calibration(target, factory, brushes, formats, *scene.calibration);
     } else {
+        if (scene.empty_frame) frame(target, brushes, *scene.empty_frame);
         text(target, scene.note, formats.note.Get(), brushes.quiet_text.Get(),
              LayoutRect{16.0f, scene.caption_height, scene.width - 16.0f, scene.height - 16.0f});
     }

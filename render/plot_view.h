@@ -1,8 +1,9 @@
-// The three plots of a pass's trace, drawn with Direct2D on any render target: the Results
-// window's plot pane and the pictures it saves. UI thread only; drawing runs between BeginDraw
-// and EndDraw.
+// The plots of the Results window (three of a pass's trace, one of the session's calibration
+// groups), drawn with Direct2D on any render target: its plot pane and the pictures it saves. UI
+// thread only; drawing runs between BeginDraw and EndDraw.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
+#include "render/calibration_plot.h"
 #include "render/plot_geometry.h"
 
 namespace vantrel {
@@ -29,6 +31,7 @@ struct PlotBrushes {
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> start;
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> mark_fill;
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> mark_line;
+    std::array<Microsoft::WRL::ComPtr<ID2D1SolidColorBrush>, kCalibrationColours> series;  // by colour index
 };
 
 HRESULT create_plot_brushes(ID2D1RenderTarget& target, PlotBrushes& brushes) noexcept;
@@ -47,8 +50,9 @@ HRESULT create_plot_formats(IDWriteFactory& factory, PlotFormats& formats) noexc
 // caller that measured a longer caption gives more.
 inline constexpr float kPlotCaptionHeight = 52.0f;
 
-// One view of one pass, laid out for a size: a caption on top and, below it, the plot, or words
-// in its place (no trace to draw, or no room).
+// One view laid out for a size: a caption on top and, below it, the plot, or words in its place
+// (no trace to draw, or no room), or for the calibration view an empty plot while there is
+// nothing to draw.
 struct PlotScene {
     std::wstring caption;
     std::wstring note;  // shown where the plot would be when there is none
@@ -58,16 +62,24 @@ struct PlotScene {
     std::optional<TimePlot> time;
     std::optional<PathPlot> path;
     std::optional<IntervalPlot> intervals;
+    std::optional<CalibrationPlot> calibration;
+    std::optional<LayoutRect> empty_frame;
 
     // Points the lines of the scene are drawn through.
     std::size_t points_drawn() const noexcept;
 };
 
 // Lays out `view` of a trace for width x height DIPs; without inputs (no trace) the scene holds
-// the caption and the note only. Never fails: with no memory for the plot the note says so.
+// the caption and the note only. Never fails: with no memory for the plot the note says so. The
+// calibration view shows no trace: its scene comes from make_calibration_scene.
 PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
                           float width, float height, float pixels_per_dip,
                           float caption_height = kPlotCaptionHeight) noexcept;
+
+// Lays out the calibration view of the session's groups for width x height DIPs, below its
+// caption. Never fails, as make_plot_scene.
+PlotScene make_calibration_scene(std::wstring caption, const CalibrationGroups& groups, const DeviceLabels& labels,
+                                 float width, float height, float caption_height = kPlotCaptionHeight) noexcept;
 
 // Draws the whole scene over the target's area from (0, 0). Each line is one path geometry.
 void draw_plot(ID2D1RenderTarget& target, ID2D1Factory& factory, const PlotBrushes& brushes,

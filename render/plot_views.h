@@ -1,4 +1,4 @@
-// The plots a pass can be shown as, in the order of the Results window's tabs. Pure; any thread.
+// The plots of the Results window, in the order of its tabs. Pure; any thread.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +6,14 @@
 
 namespace vantrel {
 
-enum class PlotView : std::uint8_t { counts_over_time, path, intervals };
+// The first three draw one pass's trace; calibration draws the groups of the whole session.
+enum class PlotView : std::uint8_t { counts_over_time, path, intervals, calibration };
 
-inline constexpr std::size_t kPlotViews = 3;
+inline constexpr std::size_t kPlotViews = 4;
+inline constexpr std::size_t kPassPlotViews = 3;
+
+inline constexpr bool is_pass_view(PlotView view) noexcept {
+    return static_cast<std::size_t>(view) < kPassPlotViews;
+}
 
 }  // namespace vantrel

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "app/performance_counter.h"
 #include "app/window_dpi.h"
+#include "core/calibration_groups.h"
+#include "render/calibration_plot.h"
 #include "render/plot_picture.h"
 #include "render/plot_text.h"
 #include "render/plot_view.h"
@@ -21,13 +24,18 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 // What of a pass and the settings a scene shows: a pass recorded, deleted or dropped elsewhere
-// in the list leaves it as it is.
+// in the list leaves it as it is. The calibration view shows every group instead: any change of
+// the session, the include-flagged choice or the devices' names makes it again.
 struct PlotSource {
     bool found = false;
     TraceKeep trace = TraceKeep::none;
     std::uint32_t samples = 0;
     std::int32_t reference_dpi = 0;
     OutputUnit unit = OutputUnit::raw;
+    std::uint64_t revision = 0;
+    bool include_flagged = false;
+    std::uint8_t named = 0;
+    std::uint8_t restored = 0;
 
     friend bool operator==(const PlotSource&, const PlotSource&) = default;
 };
@@ -42,6 +50,8 @@ struct PlotPane {
     SIZE size{};
     bool scene_ready = false;
     PlotScene scene;
+    // Made the first time the calibration view is shown: too large for the stack.
+    std::unique_ptr<CalibrationGroups> groups;
     // Drawn into the paint DC: a child window's own swap chain is not shown by every renderer.
     ComPtr<ID2D1DCRenderTarget> target;
     PlotBrushes brushes;
@@ -54,6 +64,14 @@ PlotSource source_of(const PlotPane& pane) noexcept {
     PlotSource source;
     const AppSettings& settings = *pane.in.settings;
     source.reference_dpi = settings.reference_dpi;
+    if (!is_pass_view(pane.view)) {
+        const PassSession& session = *pane.in.session;
+        source.revision = session.revision();
+        source.include_flagged = session.include_flagged();
+        source.named = session.devices().named;
+        source.restored = session.devices().restored;
+        return source;
+    }
     source.unit = settings.unit;
     const Pass* pass = pane.number != 0 ? pane.in.session->find(pane.number) : nullptr;
     if (pass != nullptr) {
@@ -87,6 +105,23 @@ float caption_room(PlotPane& pane, const std::wstring& caption, float width) noe
     return std::max(kPlotCaptionHeight, std::ceil(metrics.height + kAboveAndBelow));
 }
 
+// The calibration view of the whole session; its name, or nothing without memory for the groups.
+std::wstring make_calibration(PlotPane& pane, float width, float height) {
+    if (pane.groups == nullptr) pane.groups.reset(new (std::nothrow) CalibrationGroups);
+    if (pane.groups == nullptr) {
+        pane.scene = PlotScene{};
+        return {};
+    }
+    const PassSession& session = *pane.in.session;
+    pane.groups->build(session.list(), session.device_labels(), pane.source.reference_dpi, session.include_flagged());
+    std::wstring name(calibration_plot_name(*pane.groups, session.device_labels()).view());
+    std::wstring caption = name;
+    keep_numbers_with_units(caption);
+    const float room = caption_room(pane, caption, width);
+    pane.scene = make_calibration_scene(std::move(caption), *pane.groups, session.device_labels(), width, height, room);
+    return name;
+}
+
 // Makes the scene for the pane's pass, view, size and DPI; its caption names it for screen
 // readers too.
 void make_scene(HWND hwnd, PlotPane& pane) noexcept {
@@ -101,7 +136,9 @@ void make_scene(HWND hwnd, PlotPane& pane) noexcept {
     const Pass* pass = pane.number != 0 ? pane.in.session->find(pane.number) : nullptr;
     std::wstring name;
     try {
-        if (pass == nullptr) {
+        if (!is_pass_view(pane.view)) {
+            name = make_calibration(pane, width, height);
+        } else if (pass == nullptr) {
             name = std::wstring(no_pass_text().view());
             pane.scene = make_plot_scene(pane.view, L"", name, nullptr, width, height, 1.0f / dip);
         } else {
@@ -244,7 +281,8 @@ HWND create_plot_pane(HWND parent, int id, const PlotPaneInputs& inputs) noexcep
 void show_in_plot_pane(HWND hwnd, std::uint32_t number, PlotView view) noexcept {
     PlotPane* pane = pane_of(hwnd);
     if (pane == nullptr) return;
-    const bool changed = pane->number != number || pane->view != view;
+    // The calibration view is the same whichever pass is chosen.
+    const bool changed = pane->view != view || (is_pass_view(view) && pane->number != number);
     pane->number = number;
     pane->view = view;
     refresh(hwnd, *pane, changed);
@@ -271,7 +309,7 @@ bool plot_pane_draws_plot(HWND hwnd) noexcept {
     PlotPane* pane = pane_of(hwnd);
     if (pane == nullptr) return false;
     if (!pane->scene_ready) make_scene(hwnd, *pane);
-    return pane->scene.time || pane->scene.path || pane->scene.intervals;
+    return pane->scene.time || pane->scene.path || pane->scene.intervals || pane->scene.calibration;
 }
 
 HRESULT plot_pane_picture(HWND hwnd, std::string& png) noexcept {

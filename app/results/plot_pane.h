@@ -28,8 +28,10 @@ inline constexpr wchar_t kPlotPaneClass[] = L"VantrelPlotPane";
 // A pane of this id, child of `parent`; null on failure.
 HWND create_plot_pane(HWND parent, int id, const PlotPaneInputs& inputs) noexcept;
 
-// Shows `view` of pass `number` (0: none). The pane is drawn again only when the pass, the view,
-// the pass's data or the settings differ from what it shows, or its size changes.
+// Shows `view` of pass `number` (0: none); the calibration view shows the session's groups
+// whatever the pass. The pane is drawn again only when the pass, the view, the pass's data or the
+// settings differ from what it shows, or its size changes; the calibration view also when the
+// session, the include-flagged choice or the devices' names change.
 void show_in_plot_pane(HWND pane, std::uint32_t number, PlotView view) noexcept;
 
 // The pass and view the pane shows.

@@ -20,6 +20,7 @@
 #include "core/session_file.h"
 #include "core/trace_csv.h"
 #include "platform/whole_file.h"
+#include "render/plot_text.h"
 
 namespace vantrel {
 
@@ -226,12 +227,10 @@ bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept {
 
 void save_plot_picture(HWND dialog, bool com_ready, HWND pane) noexcept {
     const std::uint32_t number = plot_pane_pass(pane);
-    if (number == 0) return;
-    static constexpr const wchar_t* kViewNames[kPlotViews] = {L"counts-over-time", L"path", L"intervals"};
-    wchar_t name[80] = {};
-    swprintf(name, std::size(name), L"vantrel-pass-%u-%ls.png", number,
-             kViewNames[static_cast<std::size_t>(plot_pane_view(pane))]);
-    const std::optional<std::wstring> path = ask(dialog, com_ready, kPng, name);
+    const PlotView view = plot_pane_view(pane);
+    if (number == 0 && is_pass_view(view)) return;
+    const PictureName name = plot_picture_name(view, number);
+    const std::optional<std::wstring> path = ask(dialog, com_ready, kPng, name.c_str());
     if (!path) return;
     std::string png;
     const HRESULT drawn = plot_pane_picture(pane, png);

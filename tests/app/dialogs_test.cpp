@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "app/results/results_layout.h"
 #include "app/results/results_window.h"
 #include "render/graphics_resources.h"
+#include "render/palette.h"
 #include "render/plot_view.h"
 #include "app/settings_model.h"
 #include "resources/resource.h"
@@ -783,6 +788,213 @@ TEST_F(Dialogs, results_plot_caption_gets_the_room_it_wraps_to) {
     // Its text from 4 DIPs down, then the axis unit's 14 DIPs.
     EXPECT_GE(plot_pane_caption_room(pane), 4.0f + metrics.height + 14.0f - 1.0f);
     EXPECT_TRUE(plot_pane_draws_plot(pane)) << "the plot keeps its room below";
+}
+
+// A calibration pass of `dpi` (length over 100 inches) moved by one device at a reference DPI.
+Pass calibration_pass_of(double dpi, std::uint8_t device, std::int32_t reference_dpi) {
+    Pass p;
+    p.mode = MeasureMode::calibration;
+    p.calibration_distance_cm = 254;
+    p.length = dpi * 100.0;
+    p.total_x = p.length;
+    p.report_count = 500;
+    p.duration_seconds = 1.0;
+    p.devices = std::uint64_t{1} << device;
+    p.reference_dpi = reference_dpi;
+    return p;
+}
+
+struct ComApartment {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComApartment() {
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }
+};
+
+// A PNG's pixels, top-down in BGRA; empty when it does not decode.
+std::vector<BYTE> decode_png(const std::string& png, UINT& width, UINT& height) {
+    Microsoft::WRL::ComPtr<IWICImagingFactory> wic;
+    Microsoft::WRL::ComPtr<IWICStream> stream;
+    Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
+    Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+    Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
+    if (SUCCEEDED(hr)) hr = wic->CreateStream(&stream);
+    if (SUCCEEDED(hr)) {
+        hr = stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(png.data())),
+                                          static_cast<DWORD>(png.size()));
+    }
+    if (SUCCEEDED(hr)) hr = wic->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
+    if (SUCCEEDED(hr)) hr = wic->CreateFormatConverter(&converter);
+    if (SUCCEEDED(hr)) {
+        hr = converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    }
+    if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
+    std::vector<BYTE> pixels;
+    if (SUCCEEDED(hr)) {
+        pixels.resize(static_cast<std::size_t>(width) * height * 4);
+        hr = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data());
+    }
+    if (FAILED(hr)) pixels.clear();
+    return pixels;
+}
+
+std::size_t pixels_of(const std::vector<BYTE>& bgra, Srgb colour) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        if (std::abs(bgra[i] - colour.b) <= 8 && std::abs(bgra[i + 1] - colour.g) <= 8 &&
+            std::abs(bgra[i + 2] - colour.r) <= 8) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::wstring accessible_name(HWND window) {
+    Microsoft::WRL::ComPtr<IAccessible> object;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(object.GetAddressOf())))) {
+        return L"<no object>";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (FAILED(object->get_accName(self, &name)) || name == nullptr) return L"<no name>";
+    std::wstring text(name, SysStringLen(name));
+    SysFreeString(name);
+    return text;
+}
+
+// The fourth tab draws the calibration groups of the whole session, whichever pass is chosen:
+// its name says it in words, its picture holds both devices' markers, and it follows the
+// session and the include-flagged choice.
+TEST_F(Dialogs, results_calibration_tab_draws_the_groups_of_two_devices) {
+    const ComApartment com;
+    ASSERT_TRUE(SUCCEEDED(com.hr));
+    ASSERT_TRUE(SUCCEEDED(create_device_independent_resources(state_.graphics)));
+    DeviceLabels& labels = state_.session.devices().labels;
+    const wchar_t* names[] = {L"Wine HID mouse", L"Office mouse"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        labels.names[i] = device_label(1, names[i], L"");
+        labels.interfaces[i].text[0] = static_cast<wchar_t>(L'a' + i);
+        labels.interfaces[i].length = 1;
+    }
+    struct Group {
+        std::uint8_t device;
+        std::int32_t reference_dpi;
+        double dpis[2];
+    };
+    // +1.0 %, +3.9 %, -0.5 %, -0.5 %.
+    const Group groups[] = {
+        {0, 800, {806, 810}}, {0, 1600, {1660, 1664}}, {1, 800, {794, 798}}, {1, 1600, {1590, 1594}}};
+    for (const Group& g : groups) {
+        for (const double dpi : g.dpis) state_.session.store().add(calibration_pass_of(dpi, g.device, g.reference_dpi));
+    }
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    const HWND tabs = GetDlgItem(results, IDC_RESULTS_PLOT_TABS);
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
+    wchar_t title[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = static_cast<int>(std::size(title));
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 3, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(std::wstring(title), L"Calibration");
+
+    choose_tab(results, 3);
+    const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
+    const std::wstring expected = L"Calibration: 2 mice, 4 groups; largest deviation +3.9 % (Wine HID mouse at 1600 DPI)";
+    EXPECT_EQ(window_text(pane), expected);
+    EXPECT_EQ(accessible_name(pane), expected);
+    EXPECT_TRUE(plot_pane_draws_plot(pane));
+    pump_pending();
+
+    // Another pass chosen: the same groups, not drawn again.
+    LVITEMW select{};
+    select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    select.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(GetDlgItem(results, IDC_RESULTS_LIST), LVM_SETITEMSTATE, 5, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(window_text(pane), expected);
+    EXPECT_FALSE(waiting_to_be_drawn(pane));
+
+    std::string png;
+    ASSERT_TRUE(SUCCEEDED(plot_pane_picture(pane, png)));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    UINT width = 0, height = 0;
+    const std::vector<BYTE> pixels = decode_png(png, width, height);
+    ASSERT_FALSE(pixels.empty());
+    RECT client{};
+    GetClientRect(pane, &client);
+    EXPECT_EQ(width, static_cast<UINT>(client.right));
+    EXPECT_EQ(height, static_cast<UINT>(client.bottom));
+    EXPECT_LT(pixels_of(pixels, kCardFill), pixels.size() / 4) << "something drawn on the background";
+    // Each device's colour: four markers of at least 7 x 7 pixels between them, bars and legend.
+    EXPECT_GT(pixels_of(pixels, kCalibrationSeries[0]), 100u);
+    EXPECT_GT(pixels_of(pixels, kCalibrationSeries[1]), 100u);
+
+    // A pass of a third group at 400 DPI, then one of the groups' passes flagged and left out.
+    state_.session.store().add(calibration_pass_of(400, 1, 400));
+    state_.session.store().add(calibration_pass_of(404, 1, 400));
+    update_results_window(state_.results);  // as the recording step does
+    EXPECT_EQ(window_text(pane),
+              L"Calibration: 2 mice, 5 groups; largest deviation +3.9 % (Wine HID mouse at 1600 DPI)");
+    EXPECT_TRUE(waiting_to_be_drawn(pane));
+    // Flagged by hand, so counted until the choice is made again.
+    Pass& flagged = const_cast<Pass&>(*state_.session.find(3));  // of the +3.9 % group
+    flagged.judgement.judged = true;
+    flagged.judgement.flags = kFlagSpike;
+    struct Choice {
+        UINT check;
+        const wchar_t* name;
+    };
+    const Choice choices[] = {
+        {BST_CHECKED, L"Calibration: 2 mice, 5 groups; largest deviation +3.9 % (Wine HID mouse at 1600 DPI)"},
+        {BST_UNCHECKED, L"Calibration: 2 mice, 4 groups; largest deviation +1.0 % (Wine HID mouse at 800 DPI)"},
+    };
+    for (const Choice& choice : choices) {
+        CheckDlgButton(results, IDC_RESULTS_INCLUDE_FLAGGED, choice.check);
+        press(results, IDC_RESULTS_INCLUDE_FLAGGED);
+        EXPECT_EQ(window_text(pane), choice.name);
+    }
+
+    // Names come without a revision: a device named anew shows the next time the pane is asked.
+    labels.names[0] = device_label(1, L"Desk mouse", L"");
+    ++state_.session.devices().named;
+    SendMessageW(GetDlgItem(results, IDC_RESULTS_LIST), LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&select));
+    EXPECT_EQ(window_text(pane), L"Calibration: 2 mice, 4 groups; largest deviation +1.0 % (Desk mouse at 800 DPI)");
+}
+
+// With no calibration group to draw, the tab says so above an empty plot, also with no pass
+// at all.
+TEST_F(Dialogs, results_calibration_tab_without_groups_says_so) {
+    const HWND results = open_results();
+    ASSERT_NE(results, nullptr);
+    choose_tab(results, 3);
+    const HWND pane = GetDlgItem(results, IDC_RESULTS_PLOT);
+    struct Step {
+        const char* what;
+        std::optional<Pass> pass;
+        const wchar_t* name;
+    };
+    Pass measured;
+    measured.total_x = measured.length = 1000.0;
+    measured.report_count = 500;
+    const Step steps[] = {
+        {"no pass", std::nullopt, L"Calibration: no calibration pass in a group yet"},
+        {"a measurement pass", measured, L"Calibration: no calibration pass in a group yet"},
+        {"one calibration pass", calibration_pass_of(808, 0, 800), L"Calibration: no group has two counted passes yet"},
+    };
+    for (const Step& step : steps) {
+        if (step.pass) state_.session.store().add(*step.pass);
+        update_results_window(state_.results);
+        EXPECT_EQ(window_text(pane), step.name) << step.what;
+        EXPECT_FALSE(plot_pane_draws_plot(pane)) << step.what;
+    }
 }
 
 // The most the statistics can say, wrapped by the control itself at the least window, fits it:

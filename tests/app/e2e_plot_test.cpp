@@ -1,7 +1,7 @@
 // The real vantrel.exe under Wine draws the chosen pass in the Results window: the plot's name,
 // read from this process as a screen reader reads it, follows the selection, the tabs clicked and
-// Ctrl+Tab; its trace and its picture are saved through the save dialog. Paced passes over a
-// window of the test, each checked against an independent listener.
+// Ctrl+Tab through the four views; its trace and its picture are saved through the save dialog.
+// Paced passes over a window of the test, each checked against an independent listener.
 #include "app/e2e_paced_passes.h"
 
 #include <algorithm>
@@ -135,12 +135,22 @@ TEST_F(Plots, the_plot_follows_the_chosen_pass_and_saves_its_trace_and_picture) 
     ASSERT_TRUE(xdotool("mousemove " + std::to_string(row->left + 8) + " " +
                         std::to_string((row->top + row->bottom) / 2) + " click 1"));
     EXPECT_TRUE(pump_until([&] { return focus_of(dialog) == GetDlgItem(dialog, IDC_RESULTS_LIST); }, kStepTimeoutMs));
-    ASSERT_TRUE(xdotool("key ctrl+Tab"));
-    EXPECT_TRUE(pump_until([&] { return tabs.selected() == 0; }, kStepTimeoutMs)) << "from the last view to the first";
-    name_starting(*plot.Get(), L"Counts over time of pass 1: ");
-    ASSERT_TRUE(xdotool("key ctrl+shift+Tab"));
-    EXPECT_TRUE(pump_until([&] { return tabs.selected() == 2; }, kStepTimeoutMs));
-    name_starting(*plot.Get(), L"Intervals of pass 1: ");
+    // The calibration view draws the session's groups, which measurement passes never join.
+    const struct {
+        const char* keys;
+        int tab;
+        const wchar_t* name;
+    } turns[] = {
+        {"key ctrl+Tab", 3, L"Calibration: no calibration pass in a group yet"},
+        {"key ctrl+Tab", 0, L"Counts over time of pass 1: "},  // from the last view to the first
+        {"key ctrl+shift+Tab", 3, L"Calibration: no calibration pass in a group yet"},
+        {"key ctrl+shift+Tab", 2, L"Intervals of pass 1: "},
+    };
+    for (const auto& turn : turns) {
+        ASSERT_TRUE(xdotool(turn.keys));
+        EXPECT_TRUE(pump_until([&] { return tabs.selected() == turn.tab; }, kStepTimeoutMs)) << turn.keys;
+        name_starting(*plot.Get(), turn.name);
+    }
 
     // Its trace: every sample of the pass, as the listener heard it.
     const TraceFile trace = parse_trace(save_through(dialog, IDC_RESULTS_EXPORT_TRACE, L"vantrel-e2e-trace.csv"));

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,99 @@ TEST(CalibrationPlot, nothing_to_draw_without_a_group_of_two_counted_passes_or_r
     EXPECT_TRUE(calibration_plot(*drawable, labels(), kArea));
     EXPECT_FALSE(calibration_plot(*drawable, labels(), LayoutRect{0, 0, kPlotLabelWidth + 30.0f, 400.0f}));
     EXPECT_FALSE(calibration_plot(*drawable, labels(), LayoutRect{0, 0, 400.0f, 80.0f}));
+}
+
+// The tab shows the plot when a group can be drawn; before that the frame of an empty one where
+// its data would go (below one legend row), so the caption's words stand above a plot; with no
+// room, neither.
+TEST(CalibrationPlot, the_chart_is_the_plot_or_an_empty_frame_or_nothing_without_room) {
+    struct Case {
+        const char* name;
+        std::vector<GroupSpec> groups;
+        LayoutRect area;
+        bool plot;
+        std::optional<LayoutRect> empty;
+    };
+    const LayoutRect frame{kArea.left + kPlotLabelWidth, kArea.top + kPlotPadding + kLegendRowHeight,
+                           kArea.right - kPlotPadding, kArea.bottom - kPlotLabelHeight};
+    const LayoutRect narrow{0, 0, kPlotLabelWidth + 30.0f, 400.0f};
+    const Case cases[] = {
+        {"no group", {}, kArea, false, frame},
+        {"groups of one pass", {{0, 800, 808, 1}, {1, 1600, 1590, 1}}, kArea, false, frame},
+        {"a group of two", {{0, 800, 808}, {1, 1600, 1590, 1}}, kArea, true, std::nullopt},
+        {"no group, no room", {}, narrow, false, std::nullopt},
+        {"a group of two, no room", {{0, 800, 808}}, narrow, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto groups = groups_of(c.groups);
+        const CalibrationChart chart = calibration_chart(*groups, labels(), c.area);
+        EXPECT_EQ(chart.plot.has_value(), c.plot);
+        ASSERT_EQ(chart.empty.has_value(), c.empty.has_value());
+        if (c.empty) {
+            EXPECT_FLOAT_EQ(chart.empty->left, c.empty->left);
+            EXPECT_FLOAT_EQ(chart.empty->top, c.empty->top);
+            EXPECT_FLOAT_EQ(chart.empty->right, c.empty->right);
+            EXPECT_FLOAT_EQ(chart.empty->bottom, c.empty->bottom);
+        }
+        if (chart.plot) {
+            // One device, one legend row: the empty frame took the place its data area takes.
+            EXPECT_FLOAT_EQ(chart.plot->area.top, frame.top);
+        }
+    }
+}
+
+// Five shapes in turn, each about the circle's size and centred on its point, so a marker sits on
+// its error bar and a legend's marker looks like the plot's.
+TEST(CalibrationPlot, markers_take_five_shapes_in_turn_centred_on_their_points) {
+    const LayoutPoint at{200.0f, 150.0f};
+    struct Case {
+        CalibrationMarkerShape shape;
+        std::size_t count;
+    };
+    const Case cases[kCalibrationMarkers] = {
+        {CalibrationMarkerShape::circle, 0},   {CalibrationMarkerShape::square, 4}, {CalibrationMarkerShape::triangle, 3},
+        {CalibrationMarkerShape::diamond, 4}, {CalibrationMarkerShape::cross, 4},
+    };
+    for (std::uint8_t marker = 0; marker < 2 * kCalibrationMarkers; ++marker) {
+        SCOPED_TRACE(static_cast<int>(marker));
+        const Case& c = cases[marker % kCalibrationMarkers];
+        const CalibrationMarker m = calibration_marker(marker, at);
+        EXPECT_EQ(m.shape, c.shape);
+        ASSERT_EQ(m.count, c.count);
+        EXPECT_FLOAT_EQ(m.centre.x, at.x);
+        EXPECT_FLOAT_EQ(m.centre.y, at.y);
+        if (m.count == 0) {
+            EXPECT_FLOAT_EQ(m.radius, kCalibrationMarkerRadius);
+            continue;
+        }
+        float left = at.x, right = at.x, top = at.y, bottom = at.y;
+        for (std::size_t i = 0; i < m.count; ++i) {
+            left = std::min(left, m.points[i].x);
+            right = std::max(right, m.points[i].x);
+            top = std::min(top, m.points[i].y);
+            bottom = std::max(bottom, m.points[i].y);
+        }
+        EXPECT_NEAR(at.x - left, right - at.x, 1e-3) << "centred across";
+        for (const float reach : {at.x - left, at.y - top, bottom - at.y}) {
+            EXPECT_GE(reach, 0.6f * kCalibrationMarkerRadius);
+            EXPECT_LE(reach, 1.5f * kCalibrationMarkerRadius);
+        }
+    }
+}
+
+TEST(CalibrationPlot, an_error_bar_spans_the_interval_with_caps_about_its_point) {
+    const auto groups = groups_of({{0, 800, 812, 3, 4.0}});
+    const std::optional<CalibrationPlot> plot = calibration_plot(*groups, labels(), kArea);
+    ASSERT_TRUE(plot);
+    const CalibrationPoint& p = plot->series.at(0).points.at(0);
+    const LayoutRect bar = calibration_error_bar(p);
+    EXPECT_FLOAT_EQ(bar.top, p.bar_top);
+    EXPECT_FLOAT_EQ(bar.bottom, p.bar_bottom);
+    EXPECT_LT(bar.top, p.at.y);
+    EXPECT_GT(bar.bottom, p.at.y);
+    EXPECT_FLOAT_EQ(bar.left, p.at.x - kCalibrationCapHalfWidth);
+    EXPECT_FLOAT_EQ(bar.right, p.at.x + kCalibrationCapHalfWidth);
 }
 
 TEST(CalibrationPlot, the_name_says_how_many_mice_and_groups_and_the_largest_deviation) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/calibration_groups.h"
+#include "core/pass_cases.h"
 #include "render/graphics_resources.h"
 #include "render/palette.h"
 #include "render/plot_picture.h"
@@ -309,6 +311,69 @@ TEST_F(PlotDrawing, plots_of_a_pass_draw_no_line_past_its_points) {
             }
             if (HasFailure()) save_picture(scene, dpi, what);
         }
+    }
+}
+
+// The pixel under a point, as the picture's pixels hold it.
+const BYTE* pixel_at(const std::vector<BYTE>& bgra, UINT width, LayoutPoint at, double scale) {
+    const auto x = static_cast<std::size_t>(at.x * scale);
+    const auto y = static_cast<std::size_t>(at.y * scale);
+    return &bgra[(y * width + x) * 4];
+}
+
+bool is_colour(const BYTE* p, Srgb colour) {
+    return std::abs(p[0] - colour.b) <= 6 && std::abs(p[1] - colour.g) <= 6 && std::abs(p[2] - colour.r) <= 6;
+}
+
+// Every group's marker, and each legend row's, lies on its point in its device's colour: three
+// devices, one of them at two reference DPIs where another is too.
+TEST_F(PlotDrawing, calibration_markers_sit_on_their_points_in_their_devices_colours) {
+    DeviceLabels labels;
+    const wchar_t* names[] = {L"Wine HID mouse", L"Office mouse", L"Travel mouse"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        labels.names[i] = device_label(1, names[i], L"");
+        labels.interfaces[i].text[0] = static_cast<wchar_t>(L'a' + i);
+        labels.interfaces[i].length = 1;
+    }
+    std::vector<Pass> passes;
+    const struct {
+        std::uint8_t device;
+        std::int32_t reference_dpi;
+        double dpi;
+    } made[] = {{0, 800, 806},   {0, 800, 810},   {0, 1600, 1660}, {0, 1600, 1664}, {1, 800, 794},
+                {1, 800, 798},   {1, 1600, 1590}, {1, 1600, 1594}, {2, 400, 399},   {2, 400, 403}};
+    for (const auto& m : made) {
+        Pass p = test::calibration_pass(m.dpi);
+        p.devices = std::uint64_t{1} << m.device;
+        p.reference_dpi = m.reference_dpi;
+        passes.push_back(p);
+    }
+    const auto groups = std::make_unique<CalibrationGroups>();
+    groups->build(passes, labels, 800, false);
+    for (const float dpi : {96.0f, 144.0f}) {
+        const std::string what = "at " + std::to_string(static_cast<int>(dpi)) + " DPI";
+        // The Results pane's size at its default.
+        const PlotScene scene = make_calibration_scene(L"Calibration", *groups, labels, 469.0f, 436.0f);
+        ASSERT_TRUE(scene.calibration) << what;
+        ASSERT_EQ(scene.calibration->series.size(), 3u) << what;
+        EXPECT_EQ(scene.points_drawn(), 5u) << what;
+        UINT width = 0, height = 0;
+        const std::vector<BYTE> pixels = draw(scene, dpi, width, height);
+        ASSERT_FALSE(pixels.empty());
+        const double scale = dpi / 96.0;
+        for (const CalibrationSeries& series : scene.calibration->series) {
+            const Srgb colour = kCalibrationSeries[series.colour];
+            for (const CalibrationPoint& p : series.points) {
+                EXPECT_TRUE(is_colour(pixel_at(pixels, width, p.at, scale), colour))
+                    << what << ", device " << static_cast<int>(series.device) << " at " << p.reference_dpi;
+            }
+        }
+        for (const CalibrationLegendEntry& entry : scene.calibration->legend) {
+            const Srgb colour = kCalibrationSeries[scene.calibration->series[entry.series].colour];
+            EXPECT_TRUE(is_colour(pixel_at(pixels, width, entry.marker, scale), colour))
+                << what << ", legend row " << entry.series;
+        }
+        if (HasFailure()) save_picture(scene, dpi, "calibration " + what);
     }
 }
 

@@ -232,14 +232,38 @@ TEST(PlotText, a_name_that_cannot_be_written_whole_has_no_value) {
     EXPECT_FALSE(plot_name(PlotView::counts_over_time, p, 800, OutputUnit::raw).has_value());
     p.total_x = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(plot_name(PlotView::counts_over_time, p, 800, OutputUnit::cm).has_value());
-    EXPECT_FALSE(plot_name(static_cast<PlotView>(3), measured(), 800, OutputUnit::cm).has_value());
+    // The calibration view names no pass; a view beyond the last names nothing.
+    EXPECT_FALSE(plot_name(PlotView::calibration, measured(), 800, OutputUnit::cm).has_value());
+    EXPECT_FALSE(plot_name(static_cast<PlotView>(kPlotViews), measured(), 800, OutputUnit::cm).has_value());
 }
 
 TEST(PlotText, titles_and_the_empty_pane) {
     EXPECT_EQ(plot_view_title(PlotView::counts_over_time), L"Counts over time");
     EXPECT_EQ(plot_view_title(PlotView::path), L"Path");
     EXPECT_EQ(plot_view_title(PlotView::intervals), L"Intervals");
+    EXPECT_EQ(plot_view_title(PlotView::calibration), L"Calibration");
+    EXPECT_EQ(plot_view_title(static_cast<PlotView>(kPlotViews)), L"");
     EXPECT_EQ(text_of(no_pass_text()), L"No passes.");
+}
+
+TEST(PlotText, a_picture_is_named_after_its_pass_and_view_or_the_calibration) {
+    struct Case {
+        PlotView view;
+        std::uint32_t number;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {PlotView::counts_over_time, 4, L"vantrel-pass-4-counts-over-time.png"},
+        {PlotView::path, 4, L"vantrel-pass-4-path.png"},
+        {PlotView::intervals, 4294967295u, L"vantrel-pass-4294967295-intervals.png"},
+        {PlotView::calibration, 4, L"vantrel-calibration.png"},
+        {PlotView::calibration, 0, L"vantrel-calibration.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_of(plot_picture_name(c.view, c.number)), c.name) << static_cast<int>(c.view);
+    }
+    EXPECT_TRUE(is_pass_view(PlotView::intervals));
+    EXPECT_FALSE(is_pass_view(PlotView::calibration));
 }
 
 TEST(PlotText, a_tick_has_the_decimals_its_step_needs) {
