@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_test_support.h"
@@ -693,6 +694,32 @@ TEST_F(Dialogs, the_calibration_table_has_a_row_per_group_and_a_chosen_row_selec
     EXPECT_EQ(chosen, (std::vector<std::uint32_t>{4, 3}));
     const std::wstring statistics = window_text(GetDlgItem(results, IDC_RESULTS_STATISTICS));
     EXPECT_NE(statistics.find(L"Mouse B at 1600 DPI"), std::wstring::npos) << narrow(statistics);
+
+    // Delete on the row asks about its two passes, No the default; Yes removes them.
+    std::wstring asked;
+    LONG_PTR default_button = 0;
+    std::thread answer([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 200 && box == nullptr; ++i) {
+            Sleep(50);
+            box = FindWindowW(L"#32770", L"Delete");
+        }
+        if (box == nullptr) return;
+        asked = window_text(GetDlgItem(box, 0xFFFF));
+        default_button = GetWindowLongPtrW(GetDlgItem(box, IDNO), GWL_STYLE) & BS_TYPEMASK;
+        PostMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    NMLVKEYDOWN key{};
+    key.hdr = NMHDR{table, static_cast<UINT_PTR>(IDC_RESULTS_GROUPS), static_cast<UINT>(LVN_KEYDOWN)};
+    key.wVKey = VK_DELETE;
+    SendMessageW(results, WM_NOTIFY, IDC_RESULTS_GROUPS, reinterpret_cast<LPARAM>(&key));
+    answer.join();
+    pump_pending();
+    EXPECT_EQ(asked, L"Remove the 2 passes of this group?");
+    EXPECT_EQ(default_button, BS_DEFPUSHBUTTON) << "No is the default";
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(cell_text(table, 0, 1), L"Mouse A");
 
     // Every calibration pass gone: the table goes with them.
     state_.session.store().clear();

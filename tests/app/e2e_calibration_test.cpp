@@ -121,6 +121,7 @@ TEST_F(PacedPasses, calibration_steps_each_get_a_row_of_the_listeners_figures_an
     std::wstring name;
     EXPECT_TRUE(pump_until([&] { return (name = name_of(*plot.Get(), CHILDID_SELF)) == expected; }, kStepTimeoutMs))
         << narrow(name) << "\nexpected " << narrow(expected);
+    take_screenshot("calibration-chart");
 
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     close_program();
