@@ -16,11 +16,12 @@
 
 #include "app/dialog_logic.h"
 #include "app/dialog_window.h"
+#include "app/results/calibration_table.h"
+#include "app/results/list_view.h"
 #include "app/results/plot_pane.h"
 #include "app/results/results_files.h"
 #include "app/results/results_layout.h"
 #include "app/window_dpi.h"
-#include "core/calibration_text.h"
 #include "core/pass_columns.h"
 #include "core/pass_text.h"
 #include "render/page_layout.h"
@@ -43,53 +44,6 @@ bool linked(const ResultsWindowRecord* record) noexcept {
 HWND list_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_LIST); }
 
 HWND groups_of(HWND dialog) noexcept { return GetDlgItem(dialog, IDC_RESULTS_GROUPS); }
-
-int column_count(HWND list) noexcept {
-    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    return header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-// Either list's columns: the passes' (ListColumn) or the calibration table's.
-template <class Column>
-void add_columns(HWND list, UINT dpi, std::span<const Column> columns) noexcept {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        column.fmt = c.right_aligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        column.cx = MulDiv(c.width, static_cast<int>(dpi), 96);
-        column.pszText = const_cast<wchar_t*>(c.title);
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
-}
-
-// Each column as wide as its longest cell or its header, whichever is wider, so no text is cut.
-template <class Column>
-void fit_columns(HWND list, std::span<const Column> columns) noexcept {
-    const UINT dpi = window_dpi(list);
-    // The header draws its text with more space around it than the cells.
-    const int header_padding = MulDiv(18, static_cast<int>(dpi), 96);
-    const int cell_padding = MulDiv(4, static_cast<int>(dpi), 96);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const auto header =
-            static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(columns[i].title)));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(LVSCW_AUTOSIZE, 0));
-        const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
-        const int width = std::max(header + header_padding, cells + cell_padding);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(width, 0));
-    }
-}
-
-// Scales every column, also one the user has resized, from one monitor DPI to another.
-void rescale_columns(HWND list, UINT from_dpi, UINT to_dpi) noexcept {
-    if (from_dpi == 0 || from_dpi == to_dpi) return;
-    for (int i = 0; i < column_count(list); ++i) {
-        const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
-                     MAKELPARAM(MulDiv(width, static_cast<int>(to_dpi), static_cast<int>(from_dpi)), 0));
-    }
-}
 
 ScreenRect screen_rect(const RECT& r) noexcept { return ScreenRect{r.left, r.top, r.right, r.bottom}; }
 
@@ -255,42 +209,6 @@ void add_plot_tabs(HWND tabs, PlotView shown) noexcept {
     SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(shown), 0);
 }
 
-// The number of the pass in a row of the list; 0 for none.
-std::uint32_t pass_at(HWND list, int item) noexcept {
-    LVITEMW row{};
-    row.mask = LVIF_PARAM;
-    row.iItem = item;
-    return SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row)) ? static_cast<std::uint32_t>(row.lParam)
-                                                                              : 0;
-}
-
-// Sets `states` (LVIS_SELECTED, LVIS_FOCUSED) on a row, or on every row for -1.
-void set_row_state(HWND list, int item, UINT states) noexcept {
-    LVITEMW row{};
-    row.stateMask = states;
-    row.state = states;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
-}
-
-// The numbers of the selected passes, in list order; how many.
-std::size_t selected_numbers(HWND list, std::span<std::uint32_t> out) noexcept {
-    std::size_t count = 0;
-    int item = -1;
-    while (count < out.size() &&
-           (item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item),
-                                                 MAKELPARAM(LVNI_SELECTED, 0)))) != -1) {
-        if (const std::uint32_t number = pass_at(list, item); number != 0) out[count++] = number;
-    }
-    return count;
-}
-
-bool contains(std::span<const std::uint32_t> numbers, std::uint32_t number) noexcept {
-    for (const std::uint32_t n : numbers) {
-        if (n == number) return true;
-    }
-    return false;
-}
-
 // The pass the plot shows: the focused one when it is selected, else the first selected, else
 // the newest; 0 for none.
 std::uint32_t shown_pass(HWND dialog, const ResultsWindowRecord& record) noexcept {
@@ -335,23 +253,6 @@ void update_plot(HWND dialog, ResultsWindowRecord& record) noexcept {
     if (focus_lost) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
 }
 
-using CellBuffer = std::array<wchar_t, 160>;
-
-CellBuffer terminated(std::wstring_view text) noexcept {
-    CellBuffer buffer{};
-    const std::size_t length = text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1;
-    std::memcpy(buffer.data(), text.data(), length * sizeof(wchar_t));
-    return buffer;
-}
-
-void set_cell(HWND list, int item, int column, std::wstring_view text) noexcept {
-    CellBuffer buffer = terminated(text);
-    LVITEMW cell{};
-    cell.iSubItem = column;
-    cell.pszText = buffer.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
-}
-
 // The statistics of the passes; of calibration passes, those of the group chosen in the table
 // (the newest group when none is).
 void show_statistics(HWND dialog, const ResultsWindowRecord& record) noexcept {
@@ -380,77 +281,32 @@ void show_groups(HWND dialog, ResultsWindowRecord& record, bool shown) noexcept 
     layout_controls(dialog);
 }
 
-// The calibration table: one row per group, newest first, the chosen group's row selected.
+// The calibration table of the passes now, the chosen group's row selected (forgotten once its
+// passes are gone); shown while it has a row.
 void fill_groups(HWND dialog, ResultsWindowRecord& record) noexcept {
     const PassSession& session = *record.session;
-    const AppSettings& settings = *record.settings;
     if (!record.groups) {
         record.groups.reset(new (std::nothrow) CalibrationGroups);
         if (!record.groups) return;
     }
     CalibrationGroups& groups = *record.groups;
-    groups.build(session.list(), session.device_labels(), settings.reference_dpi, session.include_flagged());
+    groups.build(session.list(), session.device_labels(), record.settings->reference_dpi, session.include_flagged());
     if (record.chosen_group && !groups.find(*record.chosen_group)) record.chosen_group.reset();
-
-    const HWND table = groups_of(dialog);
-    const std::span<const CalibrationColumn> columns = calibration_columns();
-    SendMessageW(table, WM_SETREDRAW, FALSE, 0);
     record.filling = true;
-    SendMessageW(table, LVM_DELETEALLITEMS, 0, 0);
-    int item = 0;
-    for (const CalibrationGroup& group : groups.groups()) {
-        const CalibrationRowTexts row = format_calibration_row(group, session.device_labels(), settings.reference_dpi);
-        LVITEMW entry{};
-        entry.mask = LVIF_TEXT | LVIF_PARAM;
-        entry.iItem = item;
-        CellBuffer mark = terminated(columns[0].cell(row));
-        entry.pszText = mark.data();
-        entry.lParam = static_cast<LPARAM>(item);
-        item = static_cast<int>(SendMessageW(table, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
-        if (item < 0) break;
-        for (std::size_t column = 1; column < columns.size(); ++column) {
-            set_cell(table, item, static_cast<int>(column), columns[column].cell(row));
-        }
-        if (record.chosen_group == group.key) set_row_state(table, item, LVIS_SELECTED | LVIS_FOCUSED);
-        ++item;
-    }
+    fill_calibration_table(groups_of(dialog), groups, session.device_labels(), record.settings->reference_dpi,
+                           record.chosen_group);
     record.filling = false;
-    fit_columns(table, columns);
-    SendMessageW(table, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(table, nullptr, TRUE);
     show_groups(dialog, record, !groups.empty());
-}
-
-// The group of the table's selected row; nothing when no row is selected.
-std::optional<CalibrationGroupKey> selected_group(HWND dialog, const ResultsWindowRecord& record) noexcept {
-    const auto item = static_cast<int>(
-        SendMessageW(groups_of(dialog), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
-    if (item < 0 || !record.groups) return std::nullopt;
-    const std::span<const CalibrationGroup> groups = record.groups->groups();
-    if (static_cast<std::size_t>(item) >= groups.size()) return std::nullopt;
-    return groups[static_cast<std::size_t>(item)].key;
 }
 
 // A row chosen in the table: its passes selected in the list (and nothing else), its statistics
 // shown; no row chosen: the newest group's statistics.
 void choose_group(HWND dialog, ResultsWindowRecord& record) noexcept {
-    record.chosen_group = selected_group(dialog, record);
-    if (record.chosen_group && record.groups) {
+    record.chosen_group = record.groups ? selected_group(groups_of(dialog), *record.groups) : std::nullopt;
+    if (record.chosen_group) {
         if (const std::optional<std::size_t> at = record.groups->find(*record.chosen_group)) {
-            const std::span<const std::uint32_t> numbers = record.groups->numbers(record.groups->groups()[*at]);
-            const HWND list = list_of(dialog);
             record.filling = true;
-            LVITEMW none{};
-            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-            const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-            bool first = true;
-            for (int row = 0; row < rows; ++row) {
-                if (!contains(numbers, pass_at(list, row))) continue;
-                set_row_state(list, row, first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED);
-                if (first) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-                first = false;
-            }
+            select_passes_only(list_of(dialog), record.groups->numbers(record.groups->groups()[*at]));
             record.filling = false;
         }
     }
@@ -473,14 +329,8 @@ void fill(HWND dialog, ResultsWindowRecord& record) noexcept {
     int item = 0;
     for (const Pass& pass : session.list()) {
         const PassRowTexts row = format_pass_row(pass, settings.reference_dpi, settings.unit, session.device_labels());
-        LVITEMW entry{};
-        entry.mask = LVIF_TEXT | LVIF_PARAM;
-        entry.iItem = item;
         // The first column is the item itself.
-        CellBuffer number = terminated(list_columns()[0].cell(row));
-        entry.pszText = number.data();
-        entry.lParam = static_cast<LPARAM>(pass.number);
-        item = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
+        item = insert_row(list, item, list_columns()[0].cell(row), static_cast<LPARAM>(pass.number));
         if (item < 0) break;
         for (std::size_t column = 1; column < list_columns().size(); ++column) {
             set_cell(list, item, static_cast<int>(column), list_columns()[column].cell(row));
@@ -611,24 +461,14 @@ void delete_selected(HWND dialog, ResultsWindowRecord& record) noexcept {
     if (next != 0 && results_window_open(dialog)) select_pass(list, next);
 }
 
-// Delete on a row of the calibration table: the group's passes go, after a question (No the
-// default).
+// Delete on a row of the calibration table: the group's passes go, after a question.
 void delete_group(HWND dialog, ResultsWindowRecord& record) noexcept {
-    const std::optional<CalibrationGroupKey> key = selected_group(dialog, record);
-    if (!key || !record.groups) return;
-    const std::optional<std::size_t> at = record.groups->find(*key);
-    if (!at) return;
-    // Copied: a pass recorded while the question is open fills the table again.
+    if (!record.groups) return;
     std::array<std::uint32_t, PassStore::kCapacity> numbers{};
-    const std::span<const std::uint32_t> of_group = record.groups->numbers(record.groups->groups()[*at]);
-    const std::size_t count = std::min(of_group.size(), numbers.size());
-    std::copy_n(of_group.begin(), count, numbers.begin());
-    const FixedText<64> question = group_removal_question(count);
-    if (MessageBoxW(dialog, question.c_str(), L"Delete", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES ||
-        !results_window_open(dialog)) {
+    const std::size_t count = confirmed_group_removal(dialog, groups_of(dialog), *record.groups, numbers);
+    if (count == 0 || record.session->store().remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) {
         return;
     }
-    if (record.session->store().remove(std::span<const std::uint32_t>(numbers.data(), count)) == 0) return;
     record.chosen_group.reset();
     passes_changed(dialog, record);
 }
@@ -738,7 +578,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         set_window_theme(groups, L"Explorer");
         SendMessageW(groups, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-        add_columns(groups, record->dpi, calibration_columns());
+        add_calibration_columns(groups, record->dpi);
         // Hidden until fill finds a group (the template's controls come visible).
         record->groups_shown = false;
         ShowWindow(groups, SW_HIDE);
@@ -793,7 +633,9 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         }
         if (header->idFrom == IDC_RESULTS_GROUPS && header->code == LVN_ITEMCHANGED && !record->filling &&
             (reinterpret_cast<const NMLISTVIEW*>(lparam)->uChanged & LVIF_STATE) != 0) {
-            if (selected_group(dialog, *record) != record->chosen_group) choose_group(dialog, *record);
+            const std::optional<CalibrationGroupKey> selected =
+                record->groups ? selected_group(groups_of(dialog), *record->groups) : std::nullopt;
+            if (selected != record->chosen_group) choose_group(dialog, *record);
             return TRUE;
         }
         if (header->idFrom == IDC_RESULTS_GROUPS && header->code == LVN_KEYDOWN &&
