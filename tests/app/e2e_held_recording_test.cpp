@@ -15,6 +15,7 @@
 #include "app/e2e_screen_reader.h"
 #include "resources/resource.h"
 #include "support/front_window.h"
+#include "app/e2e_held_thread.h"
 #include "support/handles.h"
 
 namespace vantrel::e2e {
@@ -25,25 +26,6 @@ using test_support::pump_until;
 
 constexpr int kTries = 7;
 constexpr DWORD kStepTimeoutMs = 10000;
-
-// SuspendThread from this process for the scope's life, as the program's UI thread is starved.
-class HeldThread {
-public:
-    explicit HeldThread(DWORD thread_id) : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id)) {
-        held_ = thread_ && SuspendThread(thread_.get()) != static_cast<DWORD>(-1);
-    }
-    ~HeldThread() {
-        if (held_) ResumeThread(thread_.get());
-    }
-    HeldThread(const HeldThread&) = delete;
-    HeldThread& operator=(const HeldThread&) = delete;
-
-    bool held() const { return held_; }
-
-private:
-    test_support::UniqueObject thread_;
-    bool held_ = false;
-};
 
 // The program as a screen reader in this process reads it.
 class ProgramView {
