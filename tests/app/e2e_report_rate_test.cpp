@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "app/e2e_remote_list.h"
 #include "resources/resource.h"
+#include "support/handles.h"
 #include "support/files.h"
 
 namespace vantrel::e2e {
@@ -264,6 +266,56 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
         EXPECT_LE(std::fabs(median_ms / c.heard.median_ms - 1.0), 0.03);
         EXPECT_LE(std::fabs(within - c.heard.within_25_percent), 5.0);
     }
+    close_program();
+}
+
+// Not a test: what the program's listener costs per wake on raw input, under Wine. The UI thread is
+// held throughout, so the program's CPU time is its listener's (and its idle session writer's):
+// idle, recording without motion (the 1 ms timer alone) and recording paced 1000 Hz motion
+// (a wake for each report besides). Run with --gtest_also_run_disabled_tests.
+TEST_F(PacedPasses, DISABLED_cpu_time_of_the_listener_per_wake) {
+    // From Linux: Wine's times of another process are not kept up to date. The program's Wine
+    // process is the one of this prefix with its exe on the command line.
+    const std::string stat_file = artifacts_folder() + "/program-cpu.txt";
+    const std::string script = artifacts_folder() + "/program-cpu.sh";
+    ASSERT_TRUE(test_support::write_file(
+        wine_path(script),
+        "for p in $(pgrep -f 'vantrel[.]exe'); do\n"
+        "  grep -qz \"^WINEPREFIX=$WINEPREFIX$\" /proc/$p/environ &&\n"
+        "    awk -v hz=$(getconf CLK_TCK) '{print ($14 + $15) * 1000 / hz}' /proc/$p/stat\n"
+        "done > " + stat_file + "\n"));
+    const auto cpu_ms = [&] {
+        EXPECT_TRUE(test_support::run_host("/bin/sh " + script));
+        return std::atof(test_support::read_file(wine_path(stat_file)).value_or("0").c_str());
+    };
+    constexpr DWORD kPhaseMs = 5000;
+    constexpr int kMoves = 5000;  // 5 s at 1000 Hz, to and fro
+    double idle = 0.0, timer = 0.0, paced = 0.0;
+    {
+        const HeldThread drawing(GetWindowThreadProcessId(hwnd_, nullptr));
+        ASSERT_TRUE(drawing.held());
+        const double start = cpu_ms();
+        Sleep(kPhaseMs);
+        idle = cpu_ms() - start;
+    }
+    const ListenerStretch heard = record_moved({100, 500}, [&] {
+        const HeldThread drawing(GetWindowThreadProcessId(hwnd_, nullptr));
+        ASSERT_TRUE(drawing.held());
+        const double start = cpu_ms();
+        Sleep(kPhaseMs);
+        const double middle = cpu_ms();
+        timer = middle - start;
+        EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate 1000 --count " +
+                                           std::to_string(kMoves) + " --step 1,0 --step -1,0 > /dev/null"));
+        paced = cpu_ms() - middle;
+    });
+    ASSERT_FALSE(HasFailure());
+    const double per_wake_us = (paced - timer) * 1000.0 / static_cast<double>(heard.records.size());
+    std::printf("program CPU time over %lu ms: idle %.0f ms, recording on the timer alone %.0f ms, recording "
+                "paced 1000 Hz %.0f ms for %zu records in %zu reads of the listener: %.1f us more per report\n",
+                static_cast<unsigned long>(kPhaseMs), idle, timer, paced, heard.records.size(), heard.reads.size(),
+                per_wake_us);
+    std::fflush(stdout);
     close_program();
 }
 
