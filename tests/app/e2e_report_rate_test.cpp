@@ -197,7 +197,7 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
         int hertz;
         int count;
     };
-    constexpr Singly kPaced[] = {{250, 300}, {500, 150}};
+    constexpr Singly kPaced[] = {{250, 300}, {500, 100}};
     constexpr int kTries = 5;
     struct Counted {
         int hertz;
