@@ -270,7 +270,9 @@ void show_groups(HWND dialog, ResultsWindowRecord& record, bool shown) noexcept 
     record.groups_shown = shown;
     ShowWindow(GetDlgItem(dialog, IDC_RESULTS_GROUPS_LABEL), shown ? SW_SHOWNA : SW_HIDE);
     ShowWindow(groups_of(dialog), shown ? SW_SHOWNA : SW_HIDE);
-    if (!shown && GetFocus() == groups_of(dialog)) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
+    if (!shown && GetFocus() == groups_of(dialog)) {
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list_of(dialog)), TRUE);
+    }
     RECT window{};
     const POINT least = minimum_track_size(dialog);
     if (shown && !IsZoomed(dialog) && GetWindowRect(dialog, &window) && window.bottom - window.top < least.y) {
