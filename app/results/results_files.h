@@ -1,7 +1,7 @@
 // What the Results window writes to files and reads from them: Export (the passes' table),
-// Export table (the calibration table), Export trace (their samples), Save picture (the plot shown) and Save and Open session. Each
-// asks for a path, then replaces the file whole or leaves it as it was (or, opening, adds a file's
-// passes or none) and says why. UI thread only.
+// Export table (the calibration table), Export trace (their samples), Save picture (the plot
+// shown) and Save and Open session. Each asks for a path, then replaces the file whole or leaves
+// it as it was (or, opening, adds a file's passes or none) and says why. UI thread only.
 #pragma once
 
 #include <span>
