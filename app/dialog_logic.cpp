@@ -7,6 +7,14 @@ namespace vantrel {
 
 namespace {
 
+// The system's messages end in a line break (and sometimes a space).
+std::wstring_view without_line_end(std::wstring_view message) noexcept {
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.remove_suffix(1);
+    }
+    return message;
+}
+
 // Window rectangles come from the system; 64-bit sums keep odd ones from overflowing.
 int clamp_to_int(long long value) noexcept {
     return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
@@ -96,10 +104,7 @@ std::optional<std::wstring> removal_question(Removal removal, std::size_t count)
 }
 
 std::wstring export_error_text(std::wstring_view path, std::wstring_view system_message) {
-    while (!system_message.empty() && (system_message.back() == L'\n' || system_message.back() == L'\r' ||
-                                       system_message.back() == L' ')) {
-        system_message.remove_suffix(1);
-    }
+    system_message = without_line_end(system_message);
     std::wstring text = L"Vantrel could not write ";
     text.append(path).append(L".");
     if (!system_message.empty()) text.append(L"\r\n\r\n").append(system_message);
@@ -118,15 +123,11 @@ std::wstring open_session_error_text(std::wstring_view path, OpenFault fault, st
         for (const char c : what) text.push_back(static_cast<unsigned char>(c) < 128 ? static_cast<wchar_t>(c) : L'?');
         text.append(L".");
         break;
-    case OpenFault::unreadable: {
+    case OpenFault::unreadable:
         text.append(L".");
-        while (!system_message.empty() && (system_message.back() == L'\n' || system_message.back() == L'\r' ||
-                                           system_message.back() == L' ')) {
-            system_message.remove_suffix(1);
-        }
+        system_message = without_line_end(system_message);
         if (!system_message.empty()) text.append(L"\r\n\r\n").append(system_message);
         break;
-    }
     }
     text.append(L"\r\n\r\nNo pass of it was added.");
     return text;

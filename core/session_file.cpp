@@ -842,25 +842,33 @@ SessionRead read_session(std::string_view text) {
     return reader.run(text);
 }
 
-void write_session(std::string& out, SessionWriter& writer, const PassStore& store, const DeviceLabels& labels) {
+namespace {
+
+// The store's passes, oldest first, that `wanted` takes, after the file's first line.
+template <class Wanted>
+void write_passes(std::string& out, SessionWriter& writer, const PassStore& store, const DeviceLabels& labels,
+                  Wanted&& wanted) {
     writer = SessionWriter{};
     writer.begin(out, store.next_number());
     for (std::size_t i = store.size(); i-- > 0;) {
         const Pass& pass = store.newest(i);
-        writer.append_pass(out, pass, store.trace(pass.number), labels);
+        if (wanted(pass.number)) writer.append_pass(out, pass, store.trace(pass.number), labels);
     }
+}
+
+}  // namespace
+
+void write_session(std::string& out, SessionWriter& writer, const PassStore& store, const DeviceLabels& labels) {
+    write_passes(out, writer, store, labels, [](std::uint32_t) { return true; });
 }
 
 std::string write_session(const PassStore& store, const DeviceLabels& labels,
                           std::span<const std::uint32_t> numbers) {
     std::string out;
     SessionWriter writer;
-    writer.begin(out, store.next_number());
-    for (std::size_t i = store.size(); i-- > 0;) {
-        const Pass& pass = store.newest(i);
-        if (std::find(numbers.begin(), numbers.end(), pass.number) == numbers.end()) continue;
-        writer.append_pass(out, pass, store.trace(pass.number), labels);
-    }
+    write_passes(out, writer, store, labels, [numbers](std::uint32_t number) {
+        return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+    });
     return out;
 }
 

@@ -79,15 +79,22 @@ void show_error(HWND dialog, const FileKind& kind, const wchar_t* text) noexcept
 }
 
 // Which file, then the system's reason.
+// The system's words for an error code.
+struct SystemReason {
+    wchar_t text[512] = {};
+    explicit SystemReason(DWORD error) noexcept {
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                       static_cast<DWORD>(std::size(text)), nullptr);
+    }
+};
+
 void show_write_error(HWND dialog, const FileKind& kind, const std::wstring& path, DWORD error) noexcept {
-    wchar_t reason[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                   static_cast<DWORD>(std::size(reason)), nullptr);
+    const SystemReason reason(error);
     try {
-        const std::wstring text = export_error_text(path, reason);
+        const std::wstring text = export_error_text(path, reason.text);
         show_error(dialog, kind, text.c_str());
     } catch (...) {
-        show_error(dialog, kind, reason);
+        show_error(dialog, kind, reason.text);
     }
 }
 
@@ -192,10 +199,7 @@ bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept {
         const FileContent file = read_whole_file(*path, kSessionMaxBytes);
         std::wstring problem;
         if (!file.read()) {
-            wchar_t reason[512] = {};
-            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, file.error, 0, reason,
-                           static_cast<DWORD>(std::size(reason)), nullptr);
-            problem = open_session_error_text(*path, OpenFault::unreadable, 0, {}, reason);
+            problem = open_session_error_text(*path, OpenFault::unreadable, 0, {}, SystemReason(file.error).text);
         } else {
             const SessionRead read = read_session(file.bytes);
             switch (read.error.fault) {

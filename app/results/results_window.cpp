@@ -125,18 +125,16 @@ bool groups_shown(HWND dialog) noexcept {
 
 void layout_controls(HWND dialog) noexcept {
     const SIZE size = client_in_dlu(dialog);
-    const bool groups = groups_shown(dialog);
-    const ResultsLayout layout = results_layout(size.cx, size.cy, groups);
+    const ResultsLayout layout = results_layout(size.cx, size.cy, groups_shown(dialog));
     struct Placed {
         int id;
         DluRect rect;
     };
-    // A hidden table is given no room.
     const Placed placed[] = {
         {IDC_RESULTS_LIST_LABEL, layout.list_label},
         {IDC_RESULTS_LIST, layout.list},
-        {IDC_RESULTS_GROUPS_LABEL, groups ? layout.groups_label : DluRect{}},
-        {IDC_RESULTS_GROUPS, groups ? layout.groups : DluRect{}},
+        {IDC_RESULTS_GROUPS_LABEL, layout.groups_label},  // empty while the table is hidden
+        {IDC_RESULTS_GROUPS, layout.groups},
         {IDC_RESULTS_STATISTICS_LABEL, layout.statistics_label},
         {IDC_RESULTS_INCLUDE_FLAGGED, layout.include_flagged},
         {IDC_RESULTS_STATISTICS, layout.statistics},

@@ -77,16 +77,7 @@ protected:
 
     // Saves through the button's save dialog into a fresh temporary file; its bytes.
     std::string save_through(HWND dialog, int button, const wchar_t* name) {
-        const std::wstring target = temp_file(name);
-        DeleteFileW(target.c_str());
-        EXPECT_NE(open_save_dialog(*app_, hwnd_, dialog, button), nullptr) << describe_windows(app_->id());
-        save_as(target);
-        std::string bytes;
-        EXPECT_TRUE(wait_until([&] { return !(bytes = read_file(target)).empty(); }, 20000)) << narrow(target);
-        Sleep(200);  // written whole by a rename: read again once more to be sure of the last bytes
-        bytes = read_file(target);
-        DeleteFileW(target.c_str());
-        return bytes;
+        return e2e::save_through(*app_, hwnd_, dialog, button, name);
     }
 };
 

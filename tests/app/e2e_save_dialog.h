@@ -45,4 +45,19 @@ inline std::wstring temp_file(const wchar_t* name) {
     return std::wstring(temp) + name;
 }
 
+// A button's save dialog, a fresh temporary file of that name typed into it: the file's bytes once
+// written (empty, with a failure reported, when it never came).
+inline std::string save_through(const Vantrel& app, HWND main_window, HWND dialog, int button, const wchar_t* name) {
+    const std::wstring target = temp_file(name);
+    DeleteFileW(target.c_str());
+    EXPECT_NE(open_save_dialog(app, main_window, dialog, button), nullptr) << describe_windows(app.id());
+    save_as(target);
+    std::string bytes;
+    EXPECT_TRUE(wait_until([&] { return !(bytes = read_file(target)).empty(); }, 20000)) << narrow(target);
+    Sleep(200);  // written whole by a rename: read again once more to be sure of the last bytes
+    bytes = read_file(target);
+    DeleteFileW(target.c_str());
+    return bytes;
+}
+
 }  // namespace vantrel::e2e

@@ -21,14 +21,23 @@ namespace {
 
 std::wstring session_file() { return config_folder() + L"\\session.vtsession"; }
 
+// The Copy text of every pass in a Results window that stays open.
+std::optional<std::wstring> copy_in(HWND dialog) {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    click(dialog, IDC_RESULTS_COPY);
+    return clipboard_text();
+}
+
 // The Copy text of every pass, read from a fresh Results window.
 std::optional<std::wstring> copy_of_all(const Vantrel& app, HWND hwnd, int expected_passes) {
     const HWND dialog = open_results(app.id(), hwnd);
     if (dialog == nullptr) return std::nullopt;
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
     if (!list.valid() || !wait_until([&] { return list.count() == expected_passes; }, 10000)) return std::nullopt;
-    click(dialog, IDC_RESULTS_COPY);
-    std::optional<std::wstring> text = clipboard_text();
+    std::optional<std::wstring> text = copy_in(dialog);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     return text;
 }
@@ -44,30 +53,6 @@ std::vector<std::wstring> pass_rows(const std::wstring& copied) {
 // A row's first field, the pass's number, and the rest.
 std::wstring number_of(const std::wstring& row) { return row.substr(0, row.find(L'\t')); }
 std::wstring without_number(const std::wstring& row) { return row.substr(row.find(L'\t')); }
-
-// The Copy text of every pass in a Results window that stays open.
-std::optional<std::wstring> copy_in(HWND dialog) {
-    if (OpenClipboard(nullptr)) {
-        EmptyClipboard();
-        CloseClipboard();
-    }
-    click(dialog, IDC_RESULTS_COPY);
-    return clipboard_text();
-}
-
-// Export through the save dialog; the file's bytes (empty when it never came).
-std::string export_in(const Vantrel& app, HWND hwnd, HWND dialog, const wchar_t* name) {
-    const std::wstring target = temp_file(name);
-    DeleteFileW(target.c_str());
-    if (open_save_dialog(app, hwnd, dialog, IDC_RESULTS_EXPORT) == nullptr) return {};
-    save_as(target);
-    std::string bytes;
-    wait_until([&] { return !(bytes = read_file(target)).empty(); }, 20000);
-    Sleep(200);  // replaced whole: what is there is all of it
-    bytes = read_file(target);
-    DeleteFileW(target.c_str());
-    return bytes;
-}
 
 // The CSV lines of an export, each without its first field.
 std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
@@ -95,7 +80,7 @@ Kept kept_texts(const Vantrel& app, HWND hwnd, int expected_passes, const wchar_
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
     if (!list.valid() || !wait_until([&] { return list.count() == expected_passes; }, 10000)) return kept;
     kept.copied = copy_in(dialog);
-    kept.exported = export_in(app, hwnd, dialog, export_name);
+    kept.exported = save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, export_name);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     wait_until([&] { return !IsWindow(dialog); }, 10000);
     return kept;
@@ -219,7 +204,7 @@ TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_
     ASSERT_TRUE(wait_until([&] { return list.count() == 2; }, 10000));
     const std::optional<std::wstring> copied = copy_in(dialog);
     ASSERT_TRUE(copied.has_value());
-    const std::string exported = export_in(app, hwnd, dialog, L"vantrel-e2e-before.csv");
+    const std::string exported = save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, L"vantrel-e2e-before.csv");
     ASSERT_FALSE(exported.empty());
 
     const std::wstring saved = temp_file(L"vantrel-e2e-saved.vtsession");
@@ -255,7 +240,7 @@ TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_
             EXPECT_EQ(after_rows[i], before_rows[i]);
         }
     }
-    EXPECT_EQ(csv_rows_without_numbers(export_in(app, hwnd, dialog, L"vantrel-e2e-after.csv")),
+    EXPECT_EQ(csv_rows_without_numbers(save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, L"vantrel-e2e-after.csv")),
               csv_rows_without_numbers(exported));
 
     // The same file with its third line broken: a message naming it and that line, no pass added.
@@ -333,7 +318,7 @@ TEST_F(EndToEnd, a_kill_at_any_moment_after_a_stop_loses_no_pass_stopped_a_secon
             break;
         }
 
-        record(hwnd, repeat("mousemove_relative -- 10 0", 3));
+        record(hwnd, "mousemove_relative -- 30 0");  // one move: the loop is long enough
         const DWORD stopped = GetTickCount();
         const ClientApartment apartment;
         const Microsoft::WRL::ComPtr<IAccessible> client = client_object(hwnd);
