@@ -197,7 +197,7 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
         int hertz;
         int count;
     };
-    constexpr Singly kPaced[] = {{250, 300}, {500, 100}};
+    constexpr Singly kPaced[] = {{250, 300}, {500, 600}};
     constexpr int kTries = 5;
     struct Counted {
         int hertz;
@@ -211,12 +211,6 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
         SCOPED_TRACE(paced.hertz);
         for (int attempt = 1; attempt <= kTries; ++attempt) {
             const ListenerStretch heard = record_moved({100, 500}, [&] {
-                // The UI thread held while the reports come: under Wine its drawing runs on the
-                // CPUs (a software renderer), which Windows leaves to the graphics card, and it
-                // delays the listener's reads by more than a report's interval. The hand-off
-                // keeps every report meanwhile; what is measured is the listener's own timing.
-                const HeldThread drawing(GetWindowThreadProcessId(hwnd_, nullptr));
-                EXPECT_TRUE(drawing.held());
                 EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
                                                    std::to_string(paced.hertz) + " --count " +
                                                    std::to_string(paced.count) + " --step 1,0 > /dev/null"));
