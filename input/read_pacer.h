@@ -61,6 +61,22 @@ public:
     // timer instead of spinning a core.
     void after_turn(bool woke_on_input_for_nothing) noexcept { timer_turn_ = woke_on_input_for_nothing; }
 
+    // Whether the turn after a wait looks at the thread's queue for messages. A wake of the
+    // timer leaves them to the next wait, which returns at once while any is queued: every look
+    // costs a system call (under Wine a server round trip), and a report that arrives meanwhile
+    // is read only after the turn, its time that much late. Where the timer is due at every wait
+    // (turns longer than its period), one turn in kTimerTurnsWithoutLook + 1 looks all the same,
+    // so a message, the quit among them, waits some milliseconds at most.
+    static constexpr int kTimerTurnsWithoutLook = 7;
+    bool looks_at_queue(bool timer_woke) noexcept {
+        if (!timer_woke || timer_turns_without_look_ >= kTimerTurnsWithoutLook) {
+            timer_turns_without_look_ = 0;
+            return true;
+        }
+        ++timer_turns_without_look_;
+        return false;
+    }
+
 private:
     PacerCalls calls_;
     UniqueTimer timer_;
@@ -68,6 +84,7 @@ private:
     bool fast_ = false;
     bool period_raised_ = false;
     bool timer_turn_ = false;
+    int timer_turns_without_look_ = 0;
 };
 
 }  // namespace vantrel

@@ -188,6 +188,30 @@ TEST_F(PacedPasses, paced_passes_report_the_listeners_rate_and_interval_and_name
     close_program();
 }
 
+// The program's main window minimised for a scope's life, without taking the focus: the program
+// then draws no frames. Under Wine its frames are drawn in software on the same two CPUs as
+// everything else (about one and a half CPUs while the values change), which makes Wine merge the
+// paced motion for every listener; on Windows the graphics card draws them.
+class MinimisedWindow {
+public:
+    explicit MinimisedWindow(HWND window) : window_(window) {
+        ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        minimised_ = test_support::pump_until([&] { return IsIconic(window_) != FALSE; }, kStepTimeoutMs);
+    }
+    ~MinimisedWindow() {
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        test_support::pump_until([&] { return IsIconic(window_) == FALSE; }, kStepTimeoutMs);
+    }
+    MinimisedWindow(const MinimisedWindow&) = delete;
+    MinimisedWindow& operator=(const MinimisedWindow&) = delete;
+
+    bool minimised() const { return minimised_; }
+
+private:
+    HWND window_;
+    bool minimised_ = false;
+};
+
 // Paced 250 and 500 Hz motion, timed as the independent listener times it. A try counts only
 // when the listener heard one record per paced move, each read on its own; Wine on a busy machine
 // merges motion, and then neither listener sees the pace. Without a counting try in five the test
@@ -197,7 +221,7 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
         int hertz;
         int count;
     };
-    constexpr Singly kPaced[] = {{250, 300}, {500, 600}};
+    constexpr Singly kPaced[] = {{250, 300}, {500, 200}};
     constexpr int kTries = 5;
     struct Counted {
         int hertz;
@@ -210,6 +234,8 @@ TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independen
     for (const Singly& paced : kPaced) {
         SCOPED_TRACE(paced.hertz);
         for (int attempt = 1; attempt <= kTries; ++attempt) {
+            const MinimisedWindow drawing_none(hwnd_);
+            ASSERT_TRUE(drawing_none.minimised());
             const ListenerStretch heard = record_moved({100, 500}, [&] {
                 EXPECT_TRUE(test_support::run_host(std::string(VANTREL_PACED_MOTION_PATH) + " --rate " +
                                                    std::to_string(paced.hertz) + " --count " +

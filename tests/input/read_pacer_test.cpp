@@ -151,6 +151,29 @@ TEST(ReadPacer, raw_input_joins_the_wake_mask_only_while_fast_and_leaves_it_for_
     static_assert(kIdleWakeMask == kIdle && kRecordingWakeMask == kRecording);
 }
 
+TEST(ReadPacer, wakes_of_the_timer_leave_the_queue_to_the_next_wait_but_never_more_than_seven_in_a_row) {
+    // Each turn's wake ('t' the timer, 'i' input or the time-out) and whether it looks ('+').
+    struct Case {
+        const char* wakes;
+        const char* looks;
+    };
+    const Case cases[] = {
+        {"iiii", "++++"},
+        {"tttttttt", "-------+"},                  // the eighth timer wake in a row looks
+        {"tttttttttttttttt", "-------+-------+"},  // and so does every eighth after it
+        {"tttitttttttt", "---+-------+"},          // a look on any other wake starts the count again
+        {"tittttttttt", "-+-------+-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wakes);
+        g_system = FakeSystem{};
+        ReadPacer pacer(kFakeCalls);
+        std::string looks;
+        for (const char* wake = c.wakes; *wake != '\0'; ++wake) looks += pacer.looks_at_queue(*wake == 't') ? '+' : '-';
+        EXPECT_EQ(looks, c.looks);
+    }
+}
+
 TEST(ReadPacer, an_idle_pacer_starts_nothing_and_undoes_nothing) {
     g_system = FakeSystem{};
     HANDLE timer = nullptr;
