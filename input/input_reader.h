@@ -20,6 +20,12 @@ enum class BatchRead : std::uint8_t { failed, empty, found };
 // GetRawInputBuffer failed, which ends the listener's loop.
 BatchRead read_raw_input(std::span<std::byte, raw_input::kBatchBufferSize> buffer, bool stamped_on_arrival) noexcept;
 
+// Reads the report of one WM_INPUT taken off the queue (its lParam) the same way, with a stamp of
+// its own; found when it held one. A message without a report (GetRawInputData refuses it) reads
+// as empty, never as failed.
+BatchRead read_raw_input_message(std::span<std::byte, raw_input::kBatchBufferSize> buffer,
+                                 std::uintptr_t message_input) noexcept;
+
 // Whether a recording runs, as the reader counts the recording key's presses, set right by the
 // UI thread whenever it has caught up with every key.
 bool reader_sees_recording() noexcept;
