@@ -215,12 +215,14 @@ private:
 // Paced 250 and 500 Hz motion, timed as the independent listener times it. A try counts only
 // when the listener heard one record per paced move, each read on its own; Wine on a busy machine
 // merges motion, and then neither listener sees the pace. Without a counting try in five the test
-// is skipped, never passed, and prints what it saw.
+// is skipped, never passed, and prints what it saw. The program is minimised from before the start
+// key to after the stop key (inside the recording, Wine would send records of its own for it).
 TEST_F(PacedPasses, single_reports_at_250_and_500_hz_are_timed_as_the_independent_listener_times_them) {
     struct Singly {
         int hertz;
         int count;
     };
+    // Longer runs at 500 Hz let Wine merge a move or two in nearly every try.
     constexpr Singly kPaced[] = {{250, 300}, {500, 200}};
     constexpr int kTries = 5;
     struct Counted {
