@@ -203,6 +203,12 @@ python3 "$root/bench/cpu_report.py" "$ticks_per_second" "$markdown" "$have_vantr
 # pointer stays inside the screen.
 if [ "$paced_seconds" -gt 0 ]; then
     paced_motion="$(find "$win" -maxdepth 2 -type f -name paced_motion | head -1)"
+    # The motion crosses a window of another Wine process, in front for all the phases: over the
+    # bare desktop Wine hands no motion over.
+    wine "$win/bench/read_interval.exe" --front $(( 12 * paced_seconds + 60 )) </dev/null >/dev/null 2>&1 &
+    front_pid=$!
+    started_pids+=("$front_pid")
+    sleep 2
     echo
     echo "Paced phases, $paced_seconds s each (listener loop alone; load $(cut -d' ' -f1-3 /proc/loadavg)):"
     for rate in 125 500 1000; do
@@ -211,12 +217,14 @@ if [ "$paced_seconds" -gt 0 ]; then
         fifo="$build_root/cpu/paced.fifo"
         rm -f "$fifo"
         mkfifo "$fifo"
-        wine "$win/bench/read_interval.exe" --paced "$paced_seconds" </dev/null 2>"$build_root/cpu/paced.log" |
-            tr -d '\r' >"$fifo" &
+        # Straight into the FIFO: a filter between would hold "ready" back in its buffer until the
+        # bench ends, and the motion would come after every phase.
+        wine "$win/bench/read_interval.exe" --paced "$paced_seconds" </dev/null 2>"$build_root/cpu/paced.log" >"$fifo" &
         reader_pid=$!
         started_pids+=("$reader_pid")
         exec {reader_out}<"$fifo"
         while IFS= read -r line <&"$reader_out"; do
+            line="${line%$'\r'}"
             case "$line" in
             ready*)
                 xdotool mousemove 800 500
@@ -228,4 +236,5 @@ if [ "$paced_seconds" -gt 0 ]; then
         wait "$reader_pid" 2>/dev/null || true
         rm -f "$fifo"
     done
+    stop_program "$front_pid"
 fi
