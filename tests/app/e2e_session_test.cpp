@@ -318,11 +318,17 @@ TEST_F(EndToEnd, a_kill_at_any_moment_after_a_stop_loses_no_pass_stopped_a_secon
             break;
         }
 
-        record(hwnd, "mousemove_relative -- 30 0");  // one move: the loop is long enough
-        const DWORD stopped = GetTickCount();
+        // One move, and the badge read as a screen reader reads it, not from screenshots: the loop
+        // makes twenty passes.
         const ClientApartment apartment;
         const Microsoft::WRL::ComPtr<IAccessible> client = client_object(hwnd);
         ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(park_pointer(1100, 300));
+        ASSERT_TRUE(xdotool("key F1"));
+        ASSERT_TRUE(badge_reads(*client.Get(), true, 10000));
+        ASSERT_TRUE(xdotool("mousemove_relative -- 30 0 key F1"));
+        ASSERT_TRUE(badge_reads(*client.Get(), false, 10000));
+        const DWORD stopped = GetTickCount();
         const std::wstring x = name_of(*client.Get(), 2);
         const std::wstring label = L"X / HORIZONTAL, ";
         ASSERT_EQ(x.rfind(label, 0), 0u) << narrow(x);
