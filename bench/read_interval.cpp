@@ -7,7 +7,6 @@
 // Usage: read_interval.exe [seconds per phase] (default 10).
 // With --paced SECONDS instead: the CPU time of the listener while paced motion comes, idle, while
 // recording with the timer only (the pacing before raw input woke it) and while recording as now.
-// With --front SECONDS: only a window over the whole screen for that long, for the motion to cross.
 #include <windows.h>
 
 #include <algorithm>
@@ -118,33 +117,6 @@ double cpu_ms() {
     return ms(kernel) + ms(user);
 }
 
-// Handles this thread's messages for about `ms` milliseconds. Wine hands pointer motion over
-// through the thread of the window under the pointer, so that thread must keep pumping.
-void pump_for(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    MSG message;
-    do {
-        MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    } while (GetTickCount64() < end);
-}
-
-// A window of this process over the whole screen, in front, for the paced motion to cross.
-HWND front_window() {
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"VantrelPacedBench";
-    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-    RegisterClassW(&window_class);
-    const HWND window = CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                        window_class.hInstance, nullptr);
-    if (window != nullptr) SetForegroundWindow(window);
-    pump_for(300);
-    return window;
-}
-
 // One phase of paced motion (sent by the caller from the host once "ready" is printed): the
 // process's CPU time, the reads with records, the records and those timed singly, as the
 // stream hands them to the UI thread (drained here every millisecond or so).
@@ -200,19 +172,6 @@ int main(int argc, char** argv) {
         paced_phase("idle", false, true, phase);
         paced_phase("recording, timer only", true, false, phase);
         paced_phase("recording, raw input wakes", true, true, phase);
-        return 0;
-    }
-    if (argc > 2 && std::strcmp(argv[1], "--front") == 0) {
-        // read_interval.exe --front SECONDS: the window for the paced motion, from a process of
-        // its own (Wine hands the raw input of its foreground process to the thread in front,
-        // not to a listener of that process).
-        const long seconds = std::strtol(argv[2], nullptr, 10);
-        const HWND window = front_window();
-        if (window == nullptr) return 1;
-        std::printf("front\n");
-        std::fflush(stdout);
-        pump_for(seconds > 0 && seconds <= 3600 ? static_cast<DWORD>(seconds) * 1000 : 60000);
-        DestroyWindow(window);
         return 0;
     }
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;

@@ -203,12 +203,6 @@ python3 "$root/bench/cpu_report.py" "$ticks_per_second" "$markdown" "$have_vantr
 # pointer stays inside the screen.
 if [ "$paced_seconds" -gt 0 ]; then
     paced_motion="$(find "$win" -maxdepth 2 -type f -name paced_motion | head -1)"
-    # The motion crosses a window of another Wine process, in front for all the phases: over the
-    # bare desktop Wine hands no motion over.
-    wine "$win/bench/read_interval.exe" --front $(( 12 * paced_seconds + 60 )) </dev/null >/dev/null 2>&1 &
-    front_pid=$!
-    started_pids+=("$front_pid")
-    sleep 2
     echo
     echo "Paced phases, $paced_seconds s each (listener loop alone; load $(cut -d' ' -f1-3 /proc/loadavg)):"
     for rate in 125 500 1000; do
@@ -236,5 +230,4 @@ if [ "$paced_seconds" -gt 0 ]; then
         wait "$reader_pid" 2>/dev/null || true
         rm -f "$fifo"
     done
-    stop_program "$front_pid"
 fi
