@@ -19,8 +19,7 @@ void fill_calibration_table(HWND table, const CalibrationGroups& groups, const D
     int item = 0;
     for (const CalibrationGroup& group : groups.groups()) {
         const CalibrationRowTexts row = format_calibration_row(group, labels, current_reference_dpi);
-        // A row carries its place in the groups, which are built again with every fill.
-        item = insert_row(table, item, columns[0].cell(row), static_cast<LPARAM>(item));
+        item = insert_row(table, item, columns[0].cell(row), 0);
         if (item < 0) break;
         for (std::size_t column = 1; column < columns.size(); ++column) {
             set_cell(table, item, static_cast<int>(column), columns[column].cell(row));
@@ -49,12 +48,7 @@ std::size_t confirmed_group_removal(HWND dialog, HWND table, const CalibrationGr
     const std::span<const std::uint32_t> of_group = groups.numbers(groups.groups()[*at]);
     const std::size_t count = std::min(of_group.size(), out.size());
     std::copy_n(of_group.begin(), count, out.begin());
-    const FixedText<64> question = group_removal_question(count);
-    if (MessageBoxW(dialog, question.c_str(), L"Delete", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES ||
-        !results_window_open(dialog)) {
-        return 0;
-    }
-    return count;
+    return answered_yes(dialog, group_removal_question(count).c_str(), L"Delete") ? count : 0;
 }
 
 }  // namespace vantrel

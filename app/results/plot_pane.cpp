@@ -32,8 +32,7 @@ struct PlotSource {
     std::uint32_t samples = 0;
     std::int32_t reference_dpi = 0;
     OutputUnit unit = OutputUnit::raw;
-    std::uint64_t revision = 0;
-    bool include_flagged = false;
+    std::uint64_t revision = 0;  // moves with the include-flagged choice too
     std::uint8_t named = 0;
     std::uint8_t restored = 0;
 
@@ -67,7 +66,6 @@ PlotSource source_of(const PlotPane& pane) noexcept {
     if (!is_pass_view(pane.view)) {
         const PassSession& session = *pane.in.session;
         source.revision = session.revision();
-        source.include_flagged = session.include_flagged();
         source.named = session.devices().named;
         source.restored = session.devices().restored;
         return source;

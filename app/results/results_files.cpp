@@ -78,7 +78,6 @@ void show_error(HWND dialog, const FileKind& kind, const wchar_t* text) noexcept
     MessageBoxW(dialog, text, kind.caption, MB_ICONERROR | MB_OK);
 }
 
-// Which file, then the system's reason.
 // The system's words for an error code.
 struct SystemReason {
     wchar_t text[512] = {};
@@ -88,6 +87,7 @@ struct SystemReason {
     }
 };
 
+// Which file, then the system's reason.
 void show_write_error(HWND dialog, const FileKind& kind, const std::wstring& path, DWORD error) noexcept {
     const SystemReason reason(error);
     try {
@@ -114,6 +114,13 @@ std::optional<std::wstring> ask(HWND dialog, bool com_ready, const FileKind& kin
     return path;
 }
 
+// While a file dialog was open passes may have gone, and after a Clear a new pass may carry an
+// old number: a pass asked about counts only while the session keeps it, by number and start.
+const Pass* still_kept(const PassSession& session, const Pass& asked) noexcept {
+    const Pass* listed = session.find(asked.number);
+    return listed != nullptr && listed->start_ticks == asked.start_ticks ? listed : nullptr;
+}
+
 void write(HWND dialog, const FileKind& kind, const std::wstring& path, const std::optional<std::string>& bytes) noexcept {
     const DWORD written = bytes ? replace_file_reporting(path, *bytes) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
     if (written != ERROR_SUCCESS) show_write_error(dialog, kind, path, written);
@@ -123,6 +130,11 @@ void write(HWND dialog, const FileKind& kind, const std::wstring& path, const st
 
 bool results_window_open(HWND dialog) noexcept {
     return IsWindow(dialog) && GetWindowLongPtrW(dialog, DWLP_USER) != 0;
+}
+
+bool answered_yes(HWND dialog, const wchar_t* question, const wchar_t* caption) noexcept {
+    return MessageBoxW(dialog, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES &&
+           results_window_open(dialog);
 }
 
 void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept {
@@ -157,15 +169,11 @@ void export_traces(HWND dialog, bool com_ready, const PassSession& session, std:
     if (passes.size() == 1) swprintf(name, std::size(name), L"vantrel-pass-%u-trace.csv", passes[0].number);
     const std::optional<std::wstring> path = ask(dialog, com_ready, kTraceCsv, name);
     if (!path) return;
-    // While the dialog was open passes may have gone, and after a Clear a new pass may carry an
-    // old number: only the passes asked about that are still kept, by number and start.
     std::vector<Pass> kept(PassStore::kCapacity);  // too large for the stack
     std::size_t count = 0;
     for (const Pass& asked : passes) {
-        for (const Pass& listed : session.list()) {
-            if (listed.number == asked.number && listed.start_ticks == asked.start_ticks && count < kept.size()) {
-                kept[count++] = listed;
-            }
+        if (const Pass* listed = still_kept(session, asked); listed != nullptr && count < kept.size()) {
+            kept[count++] = *listed;
         }
     }
     write(dialog, kTraceCsv, *path,
@@ -177,13 +185,11 @@ void save_session(HWND dialog, bool com_ready, const PassSession& session, std::
     if (passes.empty()) return;
     const std::optional<std::wstring> path = ask(dialog, com_ready, kSaveSession, L"vantrel-session.vtsession");
     if (!path) return;
-    // Only the passes asked about that are still kept, as Export trace does.
     std::vector<std::uint32_t> numbers;
     std::optional<std::string> bytes;
     try {
         for (const Pass& asked : passes) {
-            const Pass* listed = session.find(asked.number);
-            if (listed != nullptr && listed->start_ticks == asked.start_ticks) numbers.push_back(asked.number);
+            if (still_kept(session, asked) != nullptr) numbers.push_back(asked.number);
         }
         bytes = write_session(session.store(), session.device_labels(), numbers);
     } catch (...) {
@@ -202,8 +208,7 @@ bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept {
             problem = open_session_error_text(*path, OpenFault::unreadable, 0, {}, SystemReason(file.error).text);
         } else {
             const SessionRead read = read_session(file.bytes);
-            switch (read.error.fault) {
-            case SessionFault::none: {
+            if (read.error.fault == SessionFault::none) {
                 const std::size_t left_out = session.add_read(read.contents, PassSession::Numbers::renumber);
                 if (const std::optional<std::wstring> said = left_out_text(left_out, PassStore::kCapacity)) {
                     MessageBoxW(dialog, said->c_str(), kOpenSession.caption, MB_ICONINFORMATION | MB_OK);
@@ -211,16 +216,10 @@ bool open_session(HWND dialog, bool com_ready, PassSession& session) noexcept {
                 // The box ran a message loop of its own: the window (and its record) may be gone.
                 return results_window_open(dialog);
             }
-            case SessionFault::not_session:
-                problem = open_session_error_text(*path, OpenFault::not_session, read.error.line, read.error.what);
-                break;
-            case SessionFault::newer:
-                problem = open_session_error_text(*path, OpenFault::newer, read.error.line, read.error.what);
-                break;
-            case SessionFault::damaged:
-                problem = open_session_error_text(*path, OpenFault::damaged, read.error.line, read.error.what);
-                break;
-            }
+            const OpenFault fault = read.error.fault == SessionFault::newer     ? OpenFault::newer
+                                    : read.error.fault == SessionFault::damaged ? OpenFault::damaged
+                                                                                : OpenFault::not_session;
+            problem = open_session_error_text(*path, fault, read.error.line, read.error.what);
         }
         show_error(dialog, kOpenSession, problem.c_str());
     } catch (...) {

@@ -23,6 +23,10 @@ inline constexpr wchar_t kNoTraceToExport[] =
 // destroys the Results window and the record. True while the Results window still stands.
 bool results_window_open(HWND dialog) noexcept;
 
+// A question put to the user over the Results window, No the default answer: true when it was
+// answered Yes and the window still stands.
+bool answered_yes(HWND dialog, const wchar_t* question, const wchar_t* caption) noexcept;
+
 // `com_ready`: COM is initialised on this thread, so the save dialog can be opened.
 void export_passes(HWND dialog, bool com_ready, const PassSession& session, const AppSettings& settings) noexcept;
 void export_traces(HWND dialog, bool com_ready, const PassSession& session, std::span<const Pass> passes) noexcept;

@@ -292,6 +292,8 @@ void fill_groups(HWND dialog, ResultsWindowRecord& record) noexcept {
     CalibrationGroups& groups = *record.groups;
     groups.build(session.list(), session.device_labels(), record.settings->reference_dpi, session.include_flagged());
     if (record.chosen_group && !groups.find(*record.chosen_group)) record.chosen_group.reset();
+    // Hidden means emptied at the fill that hid it: measurement passes alone cost no refill.
+    if (groups.empty() && !record.groups_shown) return;
     record.filling = true;
     fill_calibration_table(groups_of(dialog), groups, session.device_labels(), record.settings->reference_dpi,
                            record.chosen_group);
@@ -301,8 +303,8 @@ void fill_groups(HWND dialog, ResultsWindowRecord& record) noexcept {
 
 // A row chosen in the table: its passes selected in the list (and nothing else), its statistics
 // shown; no row chosen: the newest group's statistics.
-void choose_group(HWND dialog, ResultsWindowRecord& record) noexcept {
-    record.chosen_group = record.groups ? selected_group(groups_of(dialog), *record.groups) : std::nullopt;
+void choose_group(HWND dialog, ResultsWindowRecord& record, std::optional<CalibrationGroupKey> chosen) noexcept {
+    record.chosen_group = chosen;
     if (record.chosen_group) {
         if (const std::optional<std::size_t> at = record.groups->find(*record.chosen_group)) {
             record.filling = true;
@@ -403,8 +405,7 @@ bool confirmed(HWND dialog, Removal removal, std::size_t count, const wchar_t* c
     try {
         const std::optional<std::wstring> question = removal_question(removal, count);
         if (!question) return true;
-        const int answer = MessageBoxW(dialog, question->c_str(), caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-        return answer == IDYES && results_window_open(dialog);
+        return answered_yes(dialog, question->c_str(), caption);
     } catch (...) {
         return false;
     }
@@ -494,16 +495,15 @@ void on_command(HWND dialog, ResultsWindowRecord& record, WORD id) noexcept {
     case IDC_RESULTS_COPY: copy_passes(dialog, session, *record.settings, record.chosen_group); break;
     case IDC_RESULTS_EXPORT_TABLE: export_calibration_table(dialog, record.com_ready, session, *record.settings); break;
     case IDC_RESULTS_EXPORT: export_passes(dialog, record.com_ready, session, *record.settings); break;
-    case IDC_RESULTS_EXPORT_TRACE: {
-        std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
-        const std::size_t count = chosen_passes(dialog, session, chosen);
-        export_traces(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
-        break;
-    }
+    case IDC_RESULTS_EXPORT_TRACE:
     case IDC_RESULTS_SAVE_SESSION: {
-        std::vector<Pass> chosen(PassStore::kCapacity);
-        const std::size_t count = chosen_passes(dialog, session, chosen);
-        save_session(dialog, record.com_ready, session, std::span<const Pass>(chosen.data(), count));
+        std::vector<Pass> chosen(PassStore::kCapacity);  // too large for the stack
+        const std::span<const Pass> passes(chosen.data(), chosen_passes(dialog, session, chosen));
+        if (id == IDC_RESULTS_EXPORT_TRACE) {
+            export_traces(dialog, record.com_ready, session, passes);
+        } else {
+            save_session(dialog, record.com_ready, session, passes);
+        }
         break;
     }
     case IDC_RESULTS_OPEN_SESSION:
@@ -635,7 +635,7 @@ INT_PTR CALLBACK ResultsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
             (reinterpret_cast<const NMLISTVIEW*>(lparam)->uChanged & LVIF_STATE) != 0) {
             const std::optional<CalibrationGroupKey> selected =
                 record->groups ? selected_group(groups_of(dialog), *record->groups) : std::nullopt;
-            if (selected != record->chosen_group) choose_group(dialog, *record);
+            if (selected != record->chosen_group) choose_group(dialog, *record, selected);
             return TRUE;
         }
         if (header->idFrom == IDC_RESULTS_GROUPS && header->code == LVN_KEYDOWN &&

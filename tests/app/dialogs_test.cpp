@@ -242,11 +242,11 @@ TEST_F(Dialogs, confirming_the_current_custom_value_refreshes_the_checks_without
 }
 
 std::wstring list_cell(HWND list, int item, int column) {
-    wchar_t text[128] = {};
+    wchar_t text[160] = {};
     LVITEMW cell{};
     cell.iSubItem = column;
     cell.pszText = text;
-    cell.cchTextMax = 128;
+    cell.cchTextMax = static_cast<int>(std::size(text));
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
     return text;
 }
@@ -608,16 +608,6 @@ TEST_F(Dialogs, results_buttons_selection_and_delete_as_a_user_expects) {
     EXPECT_EQ(GetFocus(), list);
 }
 
-std::wstring cell_text(HWND list, int item, int column) {
-    wchar_t text[160] = {};
-    LVITEMW cell{};
-    cell.iSubItem = column;
-    cell.pszText = text;
-    cell.cchTextMax = static_cast<int>(std::size(text));
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
-    return text;
-}
-
 void name_device(KnownDevices& devices, std::uint8_t index, std::wstring_view name, std::wstring_view interface_name) {
     for (const wchar_t c : name) devices.labels.names[index].text[devices.labels.names[index].length++] = c;
     for (const wchar_t c : interface_name) {
@@ -668,7 +658,7 @@ TEST_F(Dialogs, the_calibration_table_has_a_row_per_group_and_a_chosen_row_selec
         {L"", L"Mouse A", L"1600", L"1 / 1"}, {L"", L"Mouse B", L"1600", L"2 / 2"}, {L"\u2022", L"Mouse A", L"800", L"2 / 2"}};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(cell_text(table, row, column), expected[row][column]) << row << ", " << column;
+            EXPECT_EQ(list_cell(table, row, column), expected[row][column]) << row << ", " << column;
         }
     }
     RECT client{};
@@ -719,7 +709,7 @@ TEST_F(Dialogs, the_calibration_table_has_a_row_per_group_and_a_chosen_row_selec
     EXPECT_EQ(default_button, BS_DEFPUSHBUTTON) << "No is the default";
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(cell_text(table, 0, 1), L"Mouse A");
+    EXPECT_EQ(list_cell(table, 0, 1), L"Mouse A");
 
     // Every calibration pass gone: the table goes with them.
     state_.session.store().clear();

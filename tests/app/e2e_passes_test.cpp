@@ -73,16 +73,6 @@ bool covers(HWND window, POINT point) {
     return GetWindowRect(window, &r) && PtInRect(&r, point);
 }
 
-// A message box of the program, owned by `owner`, with that caption; null when none comes.
-HWND wait_for_message_box(DWORD process_id, HWND owner, const wchar_t* caption) {
-    HWND box = nullptr;
-    wait_until([&] { return (box = find_top_level(process_id, L"#32770", caption, owner)) != nullptr; }, 20000);
-    return box;
-}
-
-// The message text of a message box (its static control 0xFFFF).
-std::wstring message_of(HWND box) { return window_text(GetDlgItem(box, 0xFFFF)); }
-
 // Into the bottom-right corner of the screen, away from the main window's badge and values.
 void move_to_corner(HWND window) {
     RECT r{};

@@ -31,17 +31,6 @@ std::optional<std::wstring> copy_in(HWND dialog) {
     return clipboard_text();
 }
 
-// The Copy text of every pass, read from a fresh Results window.
-std::optional<std::wstring> copy_of_all(const Vantrel& app, HWND hwnd, int expected_passes) {
-    const HWND dialog = open_results(app.id(), hwnd);
-    if (dialog == nullptr) return std::nullopt;
-    const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
-    if (!list.valid() || !wait_until([&] { return list.count() == expected_passes; }, 10000)) return std::nullopt;
-    std::optional<std::wstring> text = copy_in(dialog);
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    return text;
-}
-
 // The pass rows of a Copy text (between its header and the empty line before the statistics).
 std::vector<std::wstring> pass_rows(const std::wstring& copied) {
     std::vector<std::wstring> rows = split(copied, L"\r\n");
@@ -68,19 +57,20 @@ std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
     return rows;
 }
 
-// The Copy text and the Export file of every pass, from one fresh Results window.
+// The Copy text and (given a name for it) the Export file of every pass, from one fresh Results
+// window.
 struct Kept {
     std::optional<std::wstring> copied;
     std::string exported;
 };
-Kept kept_texts(const Vantrel& app, HWND hwnd, int expected_passes, const wchar_t* export_name) {
+Kept kept_texts(const Vantrel& app, HWND hwnd, int expected_passes, const wchar_t* export_name = nullptr) {
     Kept kept;
     const HWND dialog = open_results(app.id(), hwnd);
     if (dialog == nullptr) return kept;
     const RemoteList list(GetDlgItem(dialog, IDC_RESULTS_LIST), app.id());
     if (!list.valid() || !wait_until([&] { return list.count() == expected_passes; }, 10000)) return kept;
     kept.copied = copy_in(dialog);
-    kept.exported = save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, export_name);
+    if (export_name != nullptr) kept.exported = save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, export_name);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     wait_until([&] { return !IsWindow(dialog); }, 10000);
     return kept;
@@ -132,7 +122,7 @@ TEST_F(EndToEnd, passes_come_back_after_a_close_and_after_a_kill_a_second_after_
     Vantrel app;
     const HWND hwnd = app.wait_until_shown();
     ASSERT_NE(hwnd, nullptr);
-    const std::optional<std::wstring> after = copy_of_all(app, hwnd, 3);
+    const std::optional<std::wstring> after = kept_texts(app, hwnd, 3).copied;
     ASSERT_TRUE(after.has_value() && before.has_value());
     // The two passes as they were, below the third (numbered 3), with their statistics now of three.
     const std::vector<std::wstring> old_rows = split(*before, L"\r\n");
@@ -216,9 +206,8 @@ TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_
 
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESULTS_CLEAR, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_RESULTS_CLEAR)));
-    HWND question = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (question = find_top_level(app.id(), L"#32770", L"Clear", dialog)) != nullptr; },
-                           20000));
+    const HWND question = wait_for_message_box(app.id(), dialog, L"Clear");
+    ASSERT_NE(question, nullptr) << describe_windows(app.id());
     PostMessageW(question, WM_COMMAND, IDYES, 0);
     ASSERT_TRUE(wait_until([&] { return list.count() == 0; }, 10000));
 
@@ -250,11 +239,9 @@ TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_
     ASSERT_TRUE(test_support::write_file(saved, broken));
     ASSERT_NE(open_save_dialog(app, hwnd, dialog, IDC_RESULTS_OPEN_SESSION), nullptr) << describe_windows(app.id());
     save_as(saved);
-    HWND box = nullptr;
-    ASSERT_TRUE(
-        wait_until([&] { return (box = find_top_level(app.id(), L"#32770", L"Open session", dialog)) != nullptr; }, 20000))
-        << describe_windows(app.id());
-    const std::wstring message = window_text(GetDlgItem(box, 0xFFFF));
+    const HWND box = wait_for_message_box(app.id(), dialog, L"Open session");
+    ASSERT_NE(box, nullptr) << describe_windows(app.id());
+    const std::wstring message = message_of(box);
     EXPECT_NE(message.find(saved), std::wstring::npos) << narrow(message);
     EXPECT_NE(message.find(L"line 3: "), std::wstring::npos) << narrow(message);
     PostMessageW(box, WM_COMMAND, IDOK, 0);

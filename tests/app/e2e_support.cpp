@@ -96,6 +96,14 @@ HWND find_top_level(DWORD process_id, const wchar_t* class_name, const wchar_t* 
     return search.found;
 }
 
+HWND wait_for_message_box(DWORD process_id, HWND owner, const wchar_t* caption) {
+    HWND box = nullptr;
+    wait_until([&] { return (box = find_top_level(process_id, L"#32770", caption, owner)) != nullptr; }, 20000);
+    return box;
+}
+
+std::wstring message_of(HWND box) { return window_text(GetDlgItem(box, 0xFFFF)); }
+
 HWND open_results(DWORD process_id, HWND main_window) {
     SendMessageW(main_window, WM_COMMAND, MAKEWPARAM(CMD_RESULTS, 0), 0);
     return find_top_level(process_id, L"#32770", L"Vantrel Results", main_window);

@@ -66,6 +66,10 @@ protected:
 
 // The first top-level window of the process with that class, title and owner (null: any).
 HWND find_top_level(DWORD process_id, const wchar_t* class_name, const wchar_t* title, HWND owner = nullptr);
+// A message box of the program, owned by `owner`, with that caption; null when none comes.
+HWND wait_for_message_box(DWORD process_id, HWND owner, const wchar_t* caption);
+// The message text of a message box (its static control 0xFFFF).
+std::wstring message_of(HWND box);
 // Opens the Results window from the main window's menu command; the window once it shows (null
 // if it never does).
 HWND open_results(DWORD process_id, HWND main_window);
