@@ -374,14 +374,31 @@ std::size_t PlotScene::points_drawn() const noexcept {
     return points;
 }
 
-PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
-                          float width, float height, float pixels_per_dip, float caption_height) noexcept {
+namespace {
+
+// A scene of that size with its caption, nothing drawn in it yet.
+PlotScene captioned_scene(std::wstring caption, float width, float height, float caption_height) noexcept {
     PlotScene scene;
     scene.caption_height = std::max(caption_height, kPlotCaptionHeight);
     scene.caption = std::move(caption);
-    scene.note = std::move(note);
     scene.width = width;
     scene.height = height;
+    return scene;
+}
+
+void say_too_small(PlotScene& scene) noexcept {
+    try {
+        scene.note = L"Make the window larger to see the plot.";
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
+PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note, const PlotInputs* inputs,
+                          float width, float height, float pixels_per_dip, float caption_height) noexcept {
+    PlotScene scene = captioned_scene(std::move(caption), width, height, caption_height);
+    scene.note = std::move(note);
     if (inputs == nullptr) return scene;
     const LayoutRect area{0.0f, scene.caption_height, width, height};
     switch (view) {
@@ -390,31 +407,17 @@ PlotScene make_plot_scene(PlotView view, std::wstring caption, std::wstring note
     case PlotView::intervals: scene.intervals = interval_plot(*inputs, area, pixels_per_dip); break;
     case PlotView::calibration: return scene;
     }
-    if (!scene.time && !scene.path && !scene.intervals && scene.note.empty()) {
-        try {
-            scene.note = L"Make the window larger to see the plot.";
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    if (!scene.time && !scene.path && !scene.intervals && scene.note.empty()) say_too_small(scene);
     return scene;
 }
 
 PlotScene make_calibration_scene(std::wstring caption, const CalibrationGroups& groups, const DeviceLabels& labels,
                                  float width, float height, float caption_height) noexcept {
-    PlotScene scene;
-    scene.caption_height = std::max(caption_height, kPlotCaptionHeight);
-    scene.caption = std::move(caption);
-    scene.width = width;
-    scene.height = height;
+    PlotScene scene = captioned_scene(std::move(caption), width, height, caption_height);
     CalibrationChart chart = calibration_chart(groups, labels, LayoutRect{0.0f, scene.caption_height, width, height});
     scene.calibration = std::move(chart.plot);
     scene.empty_frame = chart.empty;
-    if (!scene.calibration && !scene.empty_frame) {
-        try {
-            scene.note = L"Make the window larger to see the plot.";
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    if (!scene.calibration && !scene.empty_frame) say_too_small(scene);
     return scene;
 }
 
