@@ -36,6 +36,15 @@ std::optional<Drawn> drawn(const CalibrationGroup& group) noexcept {
     return d;
 }
 
+// Where the data goes below `legend_rows` rows of legend; nothing when that is too small to draw in.
+std::optional<LayoutRect> data_area(const LayoutRect& area, std::size_t legend_rows) noexcept {
+    const LayoutRect data{area.left + kPlotLabelWidth,
+                          area.top + kPlotPadding + static_cast<float>(legend_rows) * kLegendRowHeight,
+                          area.right - kPlotPadding, area.bottom - kPlotLabelHeight};
+    if (!(data.width() >= kMinDataWidth) || !(data.height() >= kMinDataHeight)) return std::nullopt;
+    return data;
+}
+
 std::size_t ticks_along(float dips, float dips_per_tick) noexcept {
     const auto fit = static_cast<std::size_t>(dips / dips_per_tick) + 1;
     return std::clamp<std::size_t>(fit, 2, AxisTicks::kMax);
@@ -77,13 +86,12 @@ std::optional<CalibrationPlot> calibration_plot(const CalibrationGroups& groups,
 
         const float inner_left = area.left + kPlotLabelWidth;
         const float inner_right = area.right - kPlotPadding;
+        const float legend_top = area.top + kPlotPadding;
         const auto columns = static_cast<std::size_t>(
             std::max(1.0f, std::floor((inner_right - inner_left) / kLegendColumnWidth)));
-        const std::size_t rows = (plot.series.size() + columns - 1) / columns;
-        const float legend_top = area.top + kPlotPadding;
-        plot.area = LayoutRect{inner_left, legend_top + static_cast<float>(rows) * kLegendRowHeight, inner_right,
-                               area.bottom - kPlotLabelHeight};
-        if (!(plot.area.width() >= kMinDataWidth) || !(plot.area.height() >= kMinDataHeight)) return std::nullopt;
+        const std::optional<LayoutRect> data = data_area(area, (plot.series.size() + columns - 1) / columns);
+        if (!data) return std::nullopt;
+        plot.area = *data;
 
         const double log_low = std::log10(least_dpi), log_high = std::log10(most_dpi);
         const double pad = log_high > log_low ? std::max(kAxisMargin * (log_high - log_low), kLeastDpiMargin)
@@ -166,9 +174,7 @@ CalibrationChart calibration_chart(const CalibrationGroups& groups, const Device
         }
     }
     // Where the data would go under one legend row, so the frame does not jump when the first group comes.
-    const LayoutRect empty{area.left + kPlotLabelWidth, area.top + kPlotPadding + kLegendRowHeight,
-                           area.right - kPlotPadding, area.bottom - kPlotLabelHeight};
-    if (empty.width() >= kMinDataWidth && empty.height() >= kMinDataHeight) chart.empty = empty;
+    chart.empty = data_area(area, 1);
     return chart;
 }
 
