@@ -7,8 +7,8 @@ namespace vantrel {
 
 namespace {
 
-using text_fields::append_csv_field;
 using text_fields::ascii_or_question_mark;
+using text_fields::append_table_field;
 using text_fields::ascii_text;
 using text_fields::Field;
 using text_fields::integer_field;
@@ -44,14 +44,6 @@ constexpr CalibrationColumn kColumns[] = {
     {L"X / Y", "X / Y", 60, true, [](Row r) noexcept { return r.x_to_y.view(); }},
     {L"Passes needed", "Passes needed", 100, true, [](Row r) noexcept { return r.passes_needed.view(); }},
 };
-
-void append_field(std::wstring& out, std::wstring_view field, TableForm form) {
-    if (form == TableForm::csv) {
-        append_csv_field(out, field);
-        return;
-    }
-    for (const wchar_t c : field) out.push_back(c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c);
-}
 
 }  // namespace
 
@@ -95,7 +87,7 @@ void append_calibration_table(std::wstring& out, const CalibrationGroups& groups
             if (column.file_header.empty()) continue;
             if (!first) out.push_back(separator);
             first = false;
-            append_field(out, column.cell(row), form);
+            append_table_field(out, column.cell(row), form);
         }
         out.append(L"\r\n");
     }

@@ -14,6 +14,7 @@
 #include "core/fixed_text.h"
 #include "core/pass_text.h"
 #include "core/passes.h"
+#include "core/text_fields.h"
 
 namespace vantrel {
 
@@ -54,7 +55,7 @@ std::span<const CalibrationColumn> calibration_columns() noexcept;
 // The calibration table as text: a header row and one row per group, CR LF. Tab-separated for a
 // spreadsheet's paste (tabs and line breaks in a field become spaces), or CSV as Export writes
 // it. Throws std::bad_alloc.
-enum class TableForm : std::uint8_t { tab_separated, csv };
+using text_fields::TableForm;
 void append_calibration_table(std::wstring& out, const CalibrationGroups& groups, const DeviceLabels& labels,
                               TableForm form);
 

@@ -14,7 +14,7 @@ namespace vantrel {
 
 namespace {
 
-using text_fields::append_csv_field;
+using text_fields::append_table_field;
 using text_fields::ascii_or_question_mark;
 using text_fields::ascii_text;
 using text_fields::direction_field;
@@ -31,23 +31,9 @@ std::string ascii_of(std::wstring_view ascii_wide) {
     return out;
 }
 
-// How a table's fields are written: tab-separated for a spreadsheet's paste, or CSV.
-enum class TableKind { tab_separated, csv };
-
-// A field's text as the table kind needs it. Tab-separated: tabs and line breaks would split the
-// row, so they become spaces. CSV: quoted when it holds a comma, a quote or a line break, quotes
-// doubled (RFC 4180).
-void append_field(std::wstring& out, std::wstring_view field, TableKind kind) {
-    if (kind == TableKind::tab_separated) {
-        for (const wchar_t c : field) out.push_back(c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c);
-        return;
-    }
-    append_csv_field(out, field);
-}
-
-void append_ascii_field(std::wstring& out, std::string_view ascii, TableKind kind) {
+void append_ascii_field(std::wstring& out, std::string_view ascii, TableForm form) {
     std::wstring wide(ascii.begin(), ascii.end());
-    append_field(out, wide, kind);
+    append_table_field(out, wide, form);
 }
 
 // One row of ASCII fields.
@@ -69,14 +55,14 @@ void append_line(std::wstring& out, const Strings& fields) {
 }
 
 void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::int32_t reference_dpi,
-                         OutputUnit unit, const DeviceLabels& devices, TableKind kind) {
-    const wchar_t separator = kind == TableKind::csv ? L',' : L'\t';
+                         OutputUnit unit, const DeviceLabels& devices, TableForm form) {
+    const wchar_t separator = form == TableForm::csv ? L',' : L'\t';
     const std::span<const FileColumn> columns = file_columns();
     bool first = true;
     for (const FileColumn& column : columns) {
         if (!first) out.push_back(separator);
         first = false;
-        append_ascii_field(out, file_column_header(column, unit), kind);
+        append_ascii_field(out, file_column_header(column, unit), form);
     }
     out.append(L"\r\n");
     const ColumnSettings settings{reference_dpi, unit, devices};
@@ -85,7 +71,7 @@ void append_passes_table(std::wstring& out, std::span<const Pass> passes, std::i
         for (const FileColumn& column : columns) {
             if (!first) out.push_back(separator);
             first = false;
-            append_field(out, column.field(pass, settings).view(), kind);
+            append_table_field(out, column.field(pass, settings).view(), form);
         }
         out.append(L"\r\n");
     }
@@ -141,9 +127,7 @@ void append_statistics(std::wstring& out, std::span<const Pass> passes, std::int
         // The device's name may be longer than a field and outside ASCII: written as it is.
         out.append(L"Device\t\t");
         const DeviceText name = calibration_group_label(*group, devices);
-        for (const wchar_t ch : name.view()) {
-            out.push_back(ch == L'\t' || ch == L'\r' || ch == L'\n' ? L' ' : ch);
-        }
+        append_table_field(out, name.view(), TableForm::tab_separated);
         out.append(L"\t\t\r\n");
         value_row("Reference DPI", kMean, integer_field(group->key.reference_dpi));
         if (c.all.n > 0) {
@@ -427,7 +411,7 @@ std::optional<std::wstring> format_copy_text(std::span<const Pass> passes, std::
                                              std::optional<CalibrationGroupKey> chosen) noexcept {
     try {
         std::wstring text;
-        append_passes_table(text, passes, reference_dpi, unit, devices, TableKind::tab_separated);
+        append_passes_table(text, passes, reference_dpi, unit, devices, TableForm::tab_separated);
         text.append(L"\r\n");
         append_statistics(text, passes, reference_dpi, unit, devices, include_flagged, chosen);
         const auto groups = std::make_unique<CalibrationGroups>();
@@ -446,7 +430,7 @@ std::optional<std::string> format_csv(std::span<const Pass> passes, std::int32_t
                                       const DeviceLabels& devices) noexcept {
     try {
         std::wstring wide;
-        append_passes_table(wide, passes, reference_dpi, unit, devices, TableKind::csv);
+        append_passes_table(wide, passes, reference_dpi, unit, devices, TableForm::csv);
         return ascii_text(wide);
     } catch (...) {
         return std::nullopt;

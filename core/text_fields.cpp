@@ -55,4 +55,12 @@ Field word_field(std::wstring_view ascii_wide) noexcept {
     return f;
 }
 
+void append_table_field(std::wstring& out, std::wstring_view field, TableForm form) {
+    if (form == TableForm::csv) {
+        append_csv_field(out, field);
+        return;
+    }
+    for (const wchar_t c : field) out.push_back(c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c);
+}
+
 }  // namespace vantrel::text_fields

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -117,5 +118,12 @@ void append_csv_field(std::basic_string<Char>& out, std::basic_string_view<Char>
     }
     out.push_back(Char('"'));
 }
+
+// How a table's fields are written: tab-separated for a spreadsheet's paste, or CSV.
+enum class TableForm : std::uint8_t { tab_separated, csv };
+
+// Tab-separated: tabs and line breaks would split the row, so they become spaces. CSV: as
+// append_csv_field. Throws std::bad_alloc.
+void append_table_field(std::wstring& out, std::wstring_view field, TableForm form);
 
 }  // namespace vantrel::text_fields
