@@ -138,15 +138,7 @@ SummaryText format_calibration_summary(std::span<const Pass> passes, const Devic
     out.add(integer_field(reference_dpi)).add(L" DPI \u00B7 ");
     if (at.devices > 1) {
         constexpr std::wstring_view kBetween = L" \u00B7 ";
-        const DeviceText label = calibration_group_label(group, labels);
-        const std::size_t used = out.result().length + kBetween.size() + rest.length;
-        const std::size_t room = used < SummaryText::kCapacity - 1 ? SummaryText::kCapacity - 1 - used : 0;
-        // Room for a letter and the ellipsis at least, else the label goes.
-        if (label.length <= room) {
-            out.add(label).add(kBetween);
-        } else if (room >= 2) {
-            out.add(label.view().substr(0, room - 1)).add(L"\u2026").add(kBetween);
-        }
+        if (out.add_fitted(calibration_group_label(group, labels), kBetween.size() + rest.length)) out.add(kBetween);
     }
     return out.add(rest).result();
 }

@@ -80,6 +80,20 @@ public:
         if (!t.has_value()) missing_ = true;
         return add(t.view());
     }
+    // A name cut to leave `reserved` characters for what follows, its end given up to "…"; left
+    // out when not even a letter and the ellipsis fit. Says whether it went in.
+    template <std::size_t Other>
+    bool add_fitted(const FixedText<Other>& name, std::size_t reserved) noexcept {
+        const std::size_t used = out_.length + reserved;
+        const std::size_t room = used < Capacity - 1 ? Capacity - 1 - used : 0;
+        if (name.length <= room) {
+            add(name);
+            return true;
+        }
+        if (room < 2) return false;
+        add(name.view().substr(0, room - 1)).add(L"\u2026");
+        return true;
+    }
     FixedText<Capacity> result() const noexcept {
         return overflow_ || missing_ ? FixedText<Capacity>{} : out_;
     }

@@ -250,16 +250,8 @@ PlotText calibration_plot_name(const CalibrationGroups& groups, const DeviceLabe
     Builder tail;
     tail.add(" at ").add(integer_field(largest->key.reference_dpi)).add(" DPI)");
     const PlotText before = head.result(), after = tail.result();
-    const DeviceText label = calibration_group_label(*largest, labels);
-    const std::size_t used = before.length + after.length;
-    const std::size_t room = used < PlotText::kCapacity - 1 ? PlotText::kCapacity - 1 - used : 0;
     Builder out;
-    out.add(before);
-    if (label.length <= room) {
-        out.add(label);
-    } else if (room >= 2) {
-        out.add(label.view().substr(0, room - 1)).add(L"\u2026");
-    }
+    out.add(before).add_fitted(calibration_group_label(*largest, labels), after.length);
     return out.add(after).result();
 }
 
