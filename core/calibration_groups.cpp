@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/text_fields.h"
+
 namespace vantrel {
 
 namespace {
@@ -115,12 +117,10 @@ DeviceText calibration_group_label(const CalibrationGroup& group, const DeviceLa
     std::size_t suffix_length = 0;
     if (group.repeat > 1) {
         // " (2)" to " (255)".
-        wchar_t digits[3];
-        std::size_t n = 0;
-        for (unsigned v = group.repeat; v != 0; v /= 10) digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
         suffix[suffix_length++] = L' ';
         suffix[suffix_length++] = L'(';
-        while (n > 0) suffix[suffix_length++] = digits[--n];
+        const text_fields::Field digits = text_fields::integer_field(group.repeat);
+        for (const char digit : digits.view()) suffix[suffix_length++] = digit;
         suffix[suffix_length++] = L')';
     }
     // A name that fills the cell gives up its end to the number: two devices must read apart.
