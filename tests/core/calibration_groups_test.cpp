@@ -24,13 +24,10 @@ using test::text_of;
 // it had then; 4 is input that software sent (no interface name).
 DeviceLabels labels() {
     DeviceLabels l;
-    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface_name) {
-        set_device(l, i, name, interface_name);
-    };
-    set(0, L"Wine HID mouse", L"\\\\?\\HID#VID_0001&PID_0001#1");
-    set(1, L"Office mouse", L"\\\\?\\HID#VID_0002&PID_0002#1");
-    set(2, L"Wine HID mouse", L"\\\\?\\HID#VID_0001&PID_0001#2");
-    set(3, L"VID 0001 PID 0001", L"\\\\?\\HID#VID_0001&PID_0001#1");
+    set_device(l, 0, L"Wine HID mouse", L"\\\\?\\HID#VID_0001&PID_0001#1");
+    set_device(l, 1, L"Office mouse", L"\\\\?\\HID#VID_0002&PID_0002#1");
+    set_device(l, 2, L"Wine HID mouse", L"\\\\?\\HID#VID_0001&PID_0001#2");
+    set_device(l, 3, L"VID 0001 PID 0001", L"\\\\?\\HID#VID_0001&PID_0001#1");
     l.names[4] = device_label(0, L"", L"");
     return l;
 }

@@ -24,12 +24,9 @@ using test::text_of;
 // a letter outside ASCII.
 DeviceLabels labels() {
     DeviceLabels l;
-    const auto set = [&l](std::size_t i, const wchar_t* name, const wchar_t* interface_name) {
-        set_device(l, i, name, interface_name);
-    };
-    set(0, L"Wine HID mouse", L"a");
-    set(1, L"Souris, \u00E9dition \"Pro\"", L"b");
-    set(2, L"Wine HID mouse", L"c");
+    set_device(l, 0, L"Wine HID mouse", L"a");
+    set_device(l, 1, L"Souris, \u00E9dition \"Pro\"", L"b");
+    set_device(l, 2, L"Wine HID mouse", L"c");
     return l;
 }
 
@@ -188,7 +185,6 @@ TEST(CalibrationText, statistics_of_a_group_with_nothing_counted_and_of_passes_i
 // The summary line speaks of the newest group at the reference DPI chosen now, naming the
 // device when more than one has a group there.
 TEST(CalibrationText, summary_line_in_each_form) {
-    const auto at = [](std::vector<Pass> passes) { return passes; };
     Pass nudge = grouped_pass(1, 40, 0, 800);
     nudge.report_count = kMinRateReports - 1;
     struct Case {
@@ -200,30 +196,30 @@ TEST(CalibrationText, summary_line_in_each_form) {
     };
     const Case cases[] = {
         {"the newest pass's group",
-         at({grouped_pass(4, 811, 0, 800), grouped_pass(3, 813, 0, 800), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}), 800,
+         {grouped_pass(4, 811, 0, 800), grouped_pass(3, 813, 0, 800), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}, 800,
          false, L"800 DPI \u00B7 4 passes \u00B7 811.00 \u00B1 2.60 DPI (95 %)"},
         {"some left out",
-         at({flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}), 800, false,
+         {flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 809, 0, 800), grouped_pass(1, 811, 0, 800)}, 800, false,
          L"800 DPI \u00B7 2 of 3 passes \u00B7 810.00 \u00B1 12.71 DPI (95 %)"},
         {"left out no more when asked",
-         at({flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 810, 0, 800), grouped_pass(1, 810, 0, 800)}), 800, true,
+         {flagged_with(grouped_pass(3, 900, 0, 800)), grouped_pass(2, 810, 0, 800), grouped_pass(1, 810, 0, 800)}, 800, true,
          L"800 DPI \u00B7 3 passes \u00B7 840.00 \u00B1 129.09 DPI (95 %)"},
-        {"one pass", at({grouped_pass(1, 812.4, 0, 800)}), 800, false, L"800 DPI \u00B7 1 pass \u00B7 812.40 DPI"},
-        {"every pass flagged", at({flagged_with(grouped_pass(2, 900, 0, 800)), flagged_with(grouped_pass(1, 800, 0, 800))}), 800, false,
+        {"one pass", {grouped_pass(1, 812.4, 0, 800)}, 800, false, L"800 DPI \u00B7 1 pass \u00B7 812.40 DPI"},
+        {"every pass flagged", {flagged_with(grouped_pass(2, 900, 0, 800)), flagged_with(grouped_pass(1, 800, 0, 800))}, 800, false,
          L"800 DPI \u00B7 2 passes, all flagged"},
-        {"the only pass flagged", at({flagged_with(grouped_pass(1, 900, 0, 800))}), 800, false,
+        {"the only pass flagged", {flagged_with(grouped_pass(1, 900, 0, 800))}, 800, false,
          L"800 DPI \u00B7 1 pass, flagged"},
         {"the newest pass at another reference DPI: the newest group at this one",
-         at({grouped_pass(3, 1600, 0, 1600), grouped_pass(2, 805, 0, 800), grouped_pass(1, 2400, 0, 2400)}), 800, false,
+         {grouped_pass(3, 1600, 0, 1600), grouped_pass(2, 805, 0, 800), grouped_pass(1, 2400, 0, 2400)}, 800, false,
          L"800 DPI \u00B7 1 pass \u00B7 805.00 DPI"},
         {"two devices at this reference DPI: the newest one's named",
-         at({grouped_pass(3, 805, 2, 800), grouped_pass(2, 810, 0, 800), grouped_pass(1, 1600, 1, 1600)}), 800, false,
+         {grouped_pass(3, 805, 2, 800), grouped_pass(2, 810, 0, 800), grouped_pass(1, 1600, 1, 1600)}, 800, false,
          L"800 DPI \u00B7 Wine HID mouse (2) \u00B7 1 pass \u00B7 805.00 DPI"},
-        {"a second device at another reference DPI only", at({grouped_pass(2, 805, 0, 800), grouped_pass(1, 1600, 1, 1600)}),
+        {"a second device at another reference DPI only", {grouped_pass(2, 805, 0, 800), grouped_pass(1, 1600, 1, 1600)},
          800, false, L"800 DPI \u00B7 1 pass \u00B7 805.00 DPI"},
-        {"no group at this reference DPI", at({grouped_pass(1, 1600, 0, 1600)}), 400, false,
+        {"no group at this reference DPI", {grouped_pass(1, 1600, 0, 1600)}, 400, false,
          L"No calibration pass at 400 DPI yet"},
-        {"only a pass that joins no group", at({nudge}), 800, false, L"No calibration pass at 800 DPI yet"},
+        {"only a pass that joins no group", {nudge}, 800, false, L"No calibration pass at 800 DPI yet"},
         {"no calibration pass at all", {}, 800, false, L""},
     };
     for (const Case& c : cases) {
