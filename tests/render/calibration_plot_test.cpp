@@ -17,19 +17,11 @@
 namespace vantrel {
 namespace {
 
-using test::calibration_pass;
+using test::grouped_pass;
 using test::text_of;
 
 // A plot whose data area is 400 DIPs wide, below one or more legend rows.
 constexpr LayoutRect kArea{30.0f, 20.0f, 30.0f + kPlotLabelWidth + 400.0f + kPlotPadding, 400.0f};
-
-Pass pass_of(std::uint32_t number, double dpi, std::uint8_t device, std::int32_t reference_dpi) {
-    Pass p = calibration_pass(dpi);
-    p.number = number;
-    p.devices = std::uint64_t{1} << device;
-    p.reference_dpi = reference_dpi;
-    return p;
-}
 
 DeviceLabels labels() {
     DeviceLabels l;
@@ -57,7 +49,7 @@ std::unique_ptr<CalibrationGroups> groups_of(const std::vector<GroupSpec>& specs
     for (const GroupSpec& s : specs) {
         for (std::uint32_t i = 0; i < s.count; ++i) {
             const double offset = s.count == 1 ? 0.0 : (i % 2 == 0 ? -s.half_spread : s.half_spread);
-            passes.push_back(pass_of(number--, s.mean + offset, s.device, s.reference_dpi));
+            passes.push_back(grouped_pass(number--, s.mean + offset, s.device, s.reference_dpi));
         }
     }
     auto groups = std::make_unique<CalibrationGroups>();
@@ -296,7 +288,7 @@ TEST(CalibrationPlot, the_name_says_how_many_mice_and_groups_and_the_largest_dev
     DeviceLabels long_names = labels();
     long_names.names[0] = DeviceText{};
     for (int i = 0; i < 127; ++i) long_names.names[0].text[long_names.names[0].length++] = L'm';
-    std::vector<Pass> passes{pass_of(2, 1610, 0, 1600), pass_of(1, 1614, 0, 1600)};
+    std::vector<Pass> passes{grouped_pass(2, 1610, 0, 1600), grouped_pass(1, 1614, 0, 1600)};
     const auto groups = std::make_unique<CalibrationGroups>();
     groups->build(passes, long_names, 800, false);
     const std::wstring name = text_of(calibration_plot_name(*groups, long_names));
