@@ -12,6 +12,7 @@
 #include "app/e2e_remote_list.h"
 #include "app/e2e_save_dialog.h"
 #include "app/e2e_screen_reader.h"
+#include "core/pass_cases.h"
 #include "resources/resource.h"
 #include "support/files.h"
 #include "support/handles.h"
@@ -42,20 +43,6 @@ std::vector<std::wstring> pass_rows(const std::wstring& copied) {
 // A row's first field, the pass's number, and the rest.
 std::wstring number_of(const std::wstring& row) { return row.substr(0, row.find(L'\t')); }
 std::wstring without_number(const std::wstring& row) { return row.substr(row.find(L'\t')); }
-
-// The CSV lines of an export, each without its first field.
-std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    while (start < csv.size()) {
-        std::size_t end = csv.find("\r\n", start);
-        if (end == std::string::npos) end = csv.size();
-        const std::string row = csv.substr(start, end - start);
-        rows.push_back(row.substr(row.find(',')));
-        start = end + 2;
-    }
-    return rows;
-}
 
 // The Copy text and (given a name for it) the Export file of every pass, from one fresh Results
 // window.
@@ -229,8 +216,8 @@ TEST_F(EndToEnd, a_session_saved_cleared_and_opened_again_reads_as_before_and_a_
             EXPECT_EQ(after_rows[i], before_rows[i]);
         }
     }
-    EXPECT_EQ(csv_rows_without_numbers(save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, L"vantrel-e2e-after.csv")),
-              csv_rows_without_numbers(exported));
+    EXPECT_EQ(test::csv_rows_without_numbers(save_through(app, hwnd, dialog, IDC_RESULTS_EXPORT, L"vantrel-e2e-after.csv")),
+              test::csv_rows_without_numbers(exported));
 
     // The same file with its third line broken: a message naming it and that line, no pass added.
     std::string broken = read_file(saved);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/device_names.h"
 #include "core/fixed_text.h"
@@ -61,6 +63,21 @@ std::wstring text_of(const FixedText<Capacity>& t) {
     EXPECT_LT(t.length, Capacity);
     EXPECT_EQ(t.text[t.length], L'\0');
     return std::wstring(t.view());
+}
+
+// Each row of a CSV export without its first field, the pass's number: for passes that came
+// back under other numbers.
+inline std::vector<std::string> csv_rows_without_numbers(const std::string& csv) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < csv.size()) {
+        std::size_t end = csv.find("\r\n", start);
+        if (end == std::string::npos) end = csv.size();
+        const std::string row = csv.substr(start, end - start);
+        rows.push_back(row.substr(std::min(row.size(), row.find(',') + 1)));
+        start = end + 2;
+    }
+    return rows;
 }
 
 }  // namespace vantrel::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pass_cases.h"
 #include "core/pass_session.h"
 #include "core/pass_text.h"
 #include "core/trace_csv.h"
@@ -309,20 +310,6 @@ TEST(SessionFile, an_opened_file_is_numbered_after_the_passes_there_and_only_its
     EXPECT_EQ(std::wstring(device_cell(session->store().newest(1), session->device_labels()).view()), L"Injected input");
 }
 
-// Each CSV row without its first field, the pass's number.
-std::vector<std::string> rows_without_numbers(const std::string& csv) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    while (start < csv.size()) {
-        std::size_t end = csv.find("\r\n", start);
-        if (end == std::string::npos) end = csv.size();
-        const std::string row = csv.substr(start, end - start);
-        rows.push_back(row.substr(std::min(row.size(), row.find(',') + 1)));
-        start = end + 2;
-    }
-    return rows;
-}
-
 // Save session of some passes, Clear, Open session: the same rows, numbered on after the clear.
 TEST(SessionFile, chosen_passes_saved_and_opened_after_a_clear_read_the_same_under_new_numbers) {
     const auto session = session_with_passes();
@@ -350,7 +337,7 @@ TEST(SessionFile, chosen_passes_saved_and_opened_after_a_clear_read_the_same_und
     ASSERT_EQ(session->store().size(), 2u);
     EXPECT_EQ(session->store().newest(1).number, 5u);
     EXPECT_EQ(session->store().newest(0).number, 6u);
-    EXPECT_EQ(rows_without_numbers(csv_of(*session)), rows_without_numbers(expected));
+    EXPECT_EQ(test::csv_rows_without_numbers(csv_of(*session)), test::csv_rows_without_numbers(expected));
     EXPECT_EQ(session->store().trace(6).size(), before->store().trace(4).size());
 }
 
